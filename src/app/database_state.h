@@ -1,0 +1,58 @@
+#pragma once
+// What is known about the open database, shared by every part of the
+// program: folder, size type, definitions, scan mode, record statistics and
+// the flags from which the summary and the closing advice are made.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/rec_data.h"
+#include "app/summary.h"
+#include "definitions/db_defs.h"
+
+namespace rav {
+
+inline constexpr uint8_t kScanOnly = 0;
+inline constexpr uint8_t kScanTestSize = 1;
+inline constexpr uint8_t kScanStop = 2;
+
+class TDatabaseState {
+ public:
+  TRecData RecData;
+  uint8_t ScanMode = kScanOnly;
+  std::string DBFolder;
+  std::unique_ptr<TDBDef> DBDef;
+  int32_t SizeType = 0;
+  uint16_t ErrorSet = 0;
+  uint16_t WarningSet = 0;
+  bool Expert = false;
+  bool RecordsChanged = false;
+  bool MissingSpace = false;
+  bool HasErrors = false;
+  bool HasWarnings = false;
+  bool Reorganised = false;
+  bool ReopenDatabase = false;
+  TSummary Summary;
+
+  int32_t ChunkSize() const { return kSizeTypes[SizeType].chunkSize; }
+  int32_t RecordCount(int recType) const { return RecData.RecordCount(recType); }
+  int32_t ChunkCount(int recType, int sizeType) const { return RecData.ChunkCount(recType, sizeType); }
+  void ResetRecordStats(int recType) { RecData.Reset(recType); }
+  void AddRecordStats(int recType, int32_t length) { RecData.Add(recType, length); }
+  bool ScanNotStopped() const { return ScanMode != kScanStop; }
+  bool RecogniseSizeType(const std::string& folder);
+
+  // Draws nothing: records the record type's line, updates the error and
+  // warning sets and flags, and tells the summary's listener.
+  void ShowSummaryLine(int recType, int32_t records, int32_t errors, int32_t warnings, const std::string& note);
+  // The Message label's advice for the current flags.
+  std::string Advice() const;
+  // The closing advice for the flags (empty: no box).
+  std::string VerdictText() const;
+  // Shows the closing advice, if any, and clears the five flags it reads.
+  void ShowVerdict(Prompter& prompter);
+};
+
+int32_t Percent(int32_t part, int32_t whole);
+
+}  // namespace rav

@@ -1,0 +1,6 @@
+#include <iostream>
+
+int main() {
+  std::cout << "ravkit-cli\n";
+  return 0;
+}

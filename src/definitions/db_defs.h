@@ -1,0 +1,71 @@
+#pragma once
+// The definitions of a database, read from its control.ged: record types
+// (indices 0-7), groups (8-15) and choices (16-23), each with its entries.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/prompter.h"
+
+namespace rav {
+
+inline constexpr int kFirstGroup = 8;
+inline constexpr int kFirstChoice = 16;
+inline constexpr int kDefinitionCount = 24;
+inline constexpr int kMaxEntries = 50;
+inline constexpr int kMaxForwardRefs = 31;
+inline constexpr int kDateType = 25;
+inline constexpr int kTextType = 26;
+inline constexpr int kLongTextType = 27;
+
+class TDBDef {
+ public:
+  // Reads FileName (a missing file leaves the tables empty). Read failures
+  // and ignored excess definitions are told through Prompter; failing to
+  // open an existing file throws InOutError.
+  TDBDef(const std::string& fileName, Prompter& prompter);
+
+  int32_t TypeCode(const std::string& name) const;
+  bool IsValidEntry(int def, int entry) const;
+  int32_t EntryCode(int def, int entry) const;
+  std::string EntryName(int def, int entry) const;
+  std::string DefName(int index) const;
+  bool Complete() const { return complete_; }
+
+ private:
+  struct Entry {
+    int32_t code = 0;
+    std::string name;
+  };
+  struct Definition {
+    std::string name;
+    int32_t count = 0;
+    std::array<Entry, kMaxEntries> entries;
+  };
+  struct ForwardRef {
+    std::string typeName;
+    int def;
+    int entry;
+  };
+
+  void ReadDefinitions(const std::string& fileName, Prompter& prompter);
+  bool IsUsed(int def) const;
+  int StartDefinition(int& next, int limit, const std::string& name, const char* kind);
+  void AddEntry(int def, const std::string& name, int32_t code, const std::string& typeName);
+  void ResolveForwardRefs();
+
+  std::array<Definition, kDefinitionCount> defs_;
+  int nextRecord_ = 0;
+  int nextGroup_ = kFirstGroup;
+  int nextChoice_ = kFirstChoice;
+  bool complete_ = false;
+  std::vector<ForwardRef> forwardRefs_;
+  std::vector<std::string> ignored_;
+};
+
+// Rewrites every line of FileName that starts with "1 SIZE" to "1 SIZE 0",
+// keeping the old file as the ".gbu" sibling. Throws on input/output errors.
+void ResetSizeLines(const std::string& fileName);
+
+}  // namespace rav
