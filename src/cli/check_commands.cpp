@@ -1,7 +1,249 @@
+// ravkit-cli check and show: opening a database and reporting what its
+// record-type sheets would show.
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <memory>
+
+#include "app/database_open.h"
+#include "cli/cli_prompter.h"
 #include "cli/commands.h"
+#include "cli/database_args.h"
+#include "records/index_file.h"
+#include "records/record_type_scan.h"
 
 namespace rav::cli {
 
-void AddCheckCommands(CLI::App& /*app*/, int& /*status*/) {}
+namespace {
+
+struct SheetEntry {
+  std::string name;
+  std::unique_ptr<TRecordTypeScan> scan;
+  bool scanned = true;
+};
+
+// Keeps every sheet, dropped ones marked, for the report.
+class ReportHost : public RecordSheetHost {
+ public:
+  ReportHost(TDatabaseState& state, Prompter& prompter) : state_(state), prompter_(prompter) {}
+  TRecordTypeScan& CreateSheet(int recType, const std::string& name) override {
+    SheetEntry& entry = sheets_[recType];
+    entry.name = name;
+    entry.scan = std::make_unique<TRecordTypeScan>(state_, prompter_);
+    entry.scan->SetShowAll(showAll_);
+    return *entry.scan;
+  }
+  void DropSheet(int recType) override { sheets_[recType].scanned = false; }
+  void SetShowAll(bool showAll) { showAll_ = showAll; }
+  const std::map<int, SheetEntry>& Sheets() const { return sheets_; }
+
+ private:
+  TDatabaseState& state_;
+  Prompter& prompter_;
+  bool showAll_ = false;
+  std::map<int, SheetEntry> sheets_;
+};
+
+nlohmann::json RowJson(const TRecordRow& row) {
+  return {{"key", row.key},         {"caption", Utf8FromAnsi(row.caption)}, {"status", Utf8FromAnsi(row.status)},
+          {"remarks", row.remarks}, {"start", row.start},                  {"size", row.size}};
+}
+
+nlohmann::json RecordTypeJson(const TDatabaseState& state, int recType, const SheetEntry& sheet) {
+  nlohmann::json rt = {{"index", recType}, {"name", Utf8FromAnsi(sheet.name)}, {"scanned", sheet.scanned}};
+  nlohmann::json rows = nlohmann::json::array();
+  if (sheet.scanned) {
+    const TScanCounts& c = sheet.scan->Counts();
+    rt.update({{"records", c.records}, {"last_rin", c.lastRin}, {"errors", c.errors}, {"warnings", c.warnings},
+               {"usage", sheet.scan->UsageText()}});
+    for (const TRecordRow& row : sheet.scan->Rows()) rows.push_back(RowJson(row));
+  } else {
+    const auto& line = state.Summary.Line(recType);
+    rt.update({{"records", line ? line->records : 0}, {"last_rin", 0}, {"errors", line ? line->errors : 0},
+               {"warnings", line ? line->warnings : 0}, {"usage", line ? line->note : ""}});
+  }
+  rt["rows"] = rows;
+  return rt;
+}
+
+int CheckExitStatus(OpenStatus status, const TDatabaseState& state) {
+  if (status != OpenStatus::Scanned) return kExitCannotStart;
+  if (state.HasErrors) return kExitErrors;
+  if (state.HasWarnings || state.MissingSpace) return kExitWarnings;
+  return kExitOk;
+}
+
+std::string Padded(const std::string& text, int width, bool right) {
+  std::ostringstream out;
+  out << (right ? std::right : std::left) << std::setw(width) << text;
+  return out.str();
+}
+
+void PrintReadable(const nlohmann::json& report, bool expert) {
+  std::cout << "Database " << report["database"].get<std::string>() << "  (chunk size "
+            << report["chunk_size"].get<int>() << " bytes)\n\n";
+  std::cout << Padded("Type", 16, false) << Padded("Records", 9, true) << Padded("Errors", 8, true)
+            << Padded("Warnings", 10, true) << "  Usage\n";
+  for (const auto& rt : report["record_types"]) {
+    std::cout << Padded(rt["name"].get<std::string>(), 16, false)
+              << Padded(std::to_string(rt["records"].get<int>()), 9, true)
+              << Padded(std::to_string(rt["errors"].get<int>()), 8, true)
+              << Padded(std::to_string(rt["warnings"].get<int>()), 10, true) << "  " << rt["usage"].get<std::string>()
+              << (rt["scanned"].get<bool>() ? "" : "  (not scanned)") << "\n";
+  }
+  const std::string advice = report["advice"].get<std::string>();
+  if (!advice.empty()) std::cout << "\n" << advice << "\n";
+  for (const auto& rt : report["record_types"]) {
+    if (rt["rows"].empty()) continue;
+    std::cout << "\n" << rt["name"].get<std::string>() << "\n";
+    for (const std::string& column : RecordListColumns(expert)) std::cout << Padded(column, 14, false);
+    std::cout << "\n";
+    for (const auto& row : rt["rows"]) {
+      TRecordRow r{row["key"], row["caption"], row["status"], row["remarks"], row["start"], row["size"]};
+      for (const std::string& column : r.Columns(expert)) std::cout << Padded(column, 14, false);
+      std::cout << "\n";
+    }
+  }
+}
+
+int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json) {
+  CliPrompter prompter(false);
+  TDatabaseState state;
+  state.Expert = expert;
+  const std::string folder = DatabaseFolder(folderArg);
+  ReportHost host(state, prompter);
+  host.SetShowAll(showAll);
+  const OpenStatus status = OpenAndScan(state, folder, prompter, &host);
+  if (status == OpenStatus::NotDatabase) prompter.Notify(Notice{NoticeKind::Error, NotDatabaseText(folder), 0});
+  if (status == OpenStatus::NoDefinitionFile)
+    prompter.Notify(Notice{NoticeKind::Error, kNoDefinitionFileText, 0});
+
+  nlohmann::json records = nlohmann::json::array();
+  for (const auto& [recType, sheet] : host.Sheets()) records.push_back(RecordTypeJson(state, recType, sheet));
+  std::error_code ec;
+  const bool lists = std::filesystem::exists(folder + "/lists.dat", ec);
+  nlohmann::json report = {
+      {"folder", Utf8FromAnsi(folder)},
+      {"database", Utf8FromAnsi(std::filesystem::path(folder).filename().string())},
+      {"size_type", state.SizeType},
+      {"chunk_size", state.ChunkSize()},
+      {"complete", state.DBDef && state.DBDef->Complete()},
+      {"expert", expert},
+      {"show_all", showAll},
+      {"scan_mode", state.ScanMode},
+      {"lists_dat", lists},
+      {"record_types", records},
+      {"messages", prompter.MessagesJson()},
+      {"has_errors", state.HasErrors},
+      {"has_warnings", state.HasWarnings},
+      {"missing_space", state.MissingSpace},
+      {"advice", Utf8FromAnsi(status == OpenStatus::NoDefinitionFile ? kNoDefinitionFileText : state.Advice())},
+  };
+  report["ok"] = status == OpenStatus::Scanned;
+  if (json)
+    std::cout << report.dump(2) << "\n";
+  else if (status == OpenStatus::Scanned)
+    PrintReadable(report, expert);
+  return CheckExitStatus(status, state);
+}
+
+nlohmann::json FieldRowJson(const TFieldRow& row) {
+  return {{"caption", Utf8FromAnsi(row.caption)}, {"type", Utf8FromAnsi(row.type)}, {"start", row.start},
+          {"length", row.length < 0 ? -1 : row.length}, {"flag", row.flag}, {"text", Utf8FromAnsi(row.text)}};
+}
+
+void PrintListing(const TFieldListing& listing, bool expert) {
+  std::cout << listing.title << "\n";
+  for (const std::string& column : FieldListColumns(expert)) std::cout << Padded(column, 12, false);
+  std::cout << "\n";
+  for (const TFieldRow& row : listing.rows) {
+    for (const std::string& column : row.Columns(expert)) std::cout << Padded(Utf8FromAnsi(column), 12, false);
+    std::cout << "\n";
+  }
+}
+
+// The RIN a record at Pos carries, as a lost-record row would show it.
+int32_t RowRin(const TRecordTypeScan& scan, int64_t key) {
+  for (const TRecordRow& row : scan.Rows())
+    if (row.key == key && key >= 0) return std::atoi(row.caption.c_str());
+  return -1;
+}
+
+int RunShow(const std::string& folderArg, const std::string& recTypeArg, int64_t rin, int64_t at, bool expert,
+            bool json) {
+  CliPrompter prompter(false);
+  TDatabaseState state;
+  state.Expert = expert;
+  const std::string folder = DatabaseFolder(folderArg);
+  const OpenStatus status = OpenDefinitions(state, folder, prompter);
+  if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, json);
+  const int recType = FindRecordType(*state.DBDef, recTypeArg);
+  if (recType < 0) return ReportUsage("No record-type " + recTypeArg + " in this database", prompter, json);
+
+  TRecordTypeScan scan(state, prompter);
+  uint8_t scanMode = expert ? kScanTestSize : kScanOnly;
+  if (!scan.CheckRecords(folder, recType, scanMode, *state.DBDef)) return ReportFailed(prompter, json);
+
+  int64_t key = at;
+  int32_t shownRin = 0;
+  if (at >= 0) {
+    shownRin = RowRin(scan, at);
+    if (shownRin < 0) shownRin = static_cast<int32_t>(scan.ReadOwnRin(at));
+  } else {
+    if (rin < 1 || rin > 0x7FFF) return ReportUsage("A RIN is a number from 1 to 32767", prompter, json);
+    shownRin = static_cast<int32_t>(rin);
+    if (rin > scan.IndexEntryCount() || scan.IndexEntry(rin) == kNoRecord) {
+      prompter.Notify(Notice{NoticeKind::Error, "RIN " + std::to_string(rin) + " has no record", 0});
+      return ReportFailed(prompter, json);
+    }
+    key = static_cast<int64_t>(scan.IndexEntry(rin)) * state.ChunkSize();
+    if (key + 6 > scan.DataSize()) key = kKeyMissing;
+  }
+  const TFieldListing listing = scan.ShowRecord(key, shownRin);
+  if (json) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const TFieldRow& row : listing.rows) rows.push_back(FieldRowJson(row));
+    std::cout << nlohmann::json{{"ok", true}, {"title", listing.title}, {"rows", rows},
+                                {"messages", prompter.MessagesJson()}}
+                     .dump(2)
+              << "\n";
+  } else {
+    PrintListing(listing, expert);
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddCheckCommands(CLI::App& app, int& status) {
+  struct Args {
+    std::string folder, recType;
+    bool expert = false, all = false, json = false;
+    int64_t rin = -1, at = -1;
+  };
+  auto args = std::make_shared<Args>();
+
+  auto* check = app.add_subcommand("check", "Check a database as opening it in the program does (read-only)");
+  check->add_option("FOLDER", args->folder, "Database folder")->required();
+  check->add_flag("--expert", args->expert, "Advanced detail: size-type test, lost records, positions");
+  check->add_flag("--all", args->all, "List every record, not only those that need attention");
+  check->add_flag("--json", args->json, "Print one JSON report");
+  check->callback([args, &status] { status = RunCheck(args->folder, args->expert, args->all, args->json); });
+
+  auto* show = app.add_subcommand("show", "Show the fields of one record (by RIN, or at a byte position)");
+  show->add_option("FOLDER", args->folder, "Database folder")->required();
+  show->add_option("RECTYPE", args->recType, "Record-type name or index")->required();
+  auto* rinOption = show->add_option("RIN", args->rin, "RIN of the record");
+  auto* atOption = show->add_option("--at", args->at, "Byte position of the record in the data file");
+  rinOption->excludes(atOption);
+  show->add_flag("--expert", args->expert, "Advanced detail: positions, lengths and flags");
+  show->add_flag("--json", args->json, "Print one JSON report");
+  show->callback([args, &status, rinOption, atOption] {
+    if (rinOption->count() == 0 && atOption->count() == 0) throw CLI::ValidationError("RIN or --at POS is required");
+    status = RunShow(args->folder, args->recType, args->rin, args->at, args->expert, args->json);
+  });
+}
 
 }  // namespace rav::cli

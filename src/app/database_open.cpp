@@ -1,0 +1,95 @@
+#include "app/database_open.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/errors.h"
+#include "records/record_type_scan.h"
+
+namespace rav {
+
+namespace {
+
+std::string DefinitionPath(const std::string& folder) { return folder + "/control.ged"; }
+
+// Keeps each scan only until the next one starts.
+class TransientHost : public RecordSheetHost {
+ public:
+  TransientHost(TDatabaseState& state, Prompter& prompter) : state_(state), prompter_(prompter) {}
+  TRecordTypeScan& CreateSheet(int, const std::string&) override {
+    scan_ = std::make_unique<TRecordTypeScan>(state_, prompter_);
+    return *scan_;
+  }
+  void DropSheet(int) override { scan_.reset(); }
+
+ private:
+  TDatabaseState& state_;
+  Prompter& prompter_;
+  std::unique_ptr<TRecordTypeScan> scan_;
+};
+
+}  // namespace
+
+OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Prompter& prompter) {
+  state.DBFolder = folder;
+  state.DBDef.reset();
+  state.Summary.Clear();
+  state.ErrorSet = 0;
+  state.WarningSet = 0;
+  if (!state.RecogniseSizeType(folder)) return OpenStatus::NotDatabase;
+  std::error_code ec;
+  if (!std::filesystem::exists(DefinitionPath(folder), ec)) return OpenStatus::NoDefinitionFile;
+  state.DBDef = std::make_unique<TDBDef>(DefinitionPath(folder), prompter);
+  if (!state.DBDef->Complete()) {
+    prompter.Notify(Notice{NoticeKind::Error, "File control.ged not complete", 110});
+    return OpenStatus::Incomplete;
+  }
+  return OpenStatus::Opened;
+}
+
+bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHost& host) {
+  state.Summary.Clear();
+  state.ScanMode = state.Expert ? kScanTestSize : kScanOnly;
+  state.MissingSpace = false;
+  int i = 0;
+  for (; i < kMaxRecordTypes && !state.DBDef->DefName(i).empty(); ++i) {
+    TRecordTypeScan& sheet = host.CreateSheet(i, state.DBDef->DefName(i));
+    if (!sheet.CheckRecords(state.DBFolder, i, state.ScanMode, *state.DBDef)) {
+      host.DropSheet(i);
+      if (state.ScanMode == kScanStop) return false;
+    }
+  }
+  if (i > 0) return true;
+  prompter.Notify(Notice{NoticeKind::Warning, "No record-types defined\rPossible corrupt control.ged?", 110});
+  return false;
+}
+
+OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter,
+                       RecordSheetHost* host) {
+  const OpenStatus status = OpenDefinitions(state, folder, prompter);
+  if (status != OpenStatus::Opened) return status;
+  TransientHost transient(state, prompter);
+  if (BuildRecordSheets(state, prompter, host ? *host : transient)) return OpenStatus::Scanned;
+  return state.ScanMode == kScanStop ? OpenStatus::WrongSizeType : OpenStatus::NoRecordTypes;
+}
+
+bool CheckListsFile(const std::string& folder, Prompter& prompter) {
+  const std::string lists = folder + "/lists.dat";
+  std::error_code ec;
+  if (std::filesystem::exists(lists, ec)) return false;
+  const Button answer = prompter.Ask(Question{
+      NoticeKind::Warning,
+      "File Lists.dat missing\rDo you wish to re-create it?\r(Kinhold will re-create indexes on next use)",
+      {Button::Yes, Button::No},
+      115});
+  if (answer != Button::Yes) return false;
+  std::FILE* file = std::fopen(lists.c_str(), "wb");
+  if (!file || std::fclose(file) != 0) throw InOutError::FromErrno(errno);
+  ResetSizeLines(DefinitionPath(folder));
+  return true;
+}
+
+}  // namespace rav

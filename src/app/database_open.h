@@ -1,0 +1,55 @@
+#pragma once
+// Opening a database folder and checking it from end to end, as choosing the
+// folder in the desktop program does, without drawing anything: the state
+// receives the definitions, size type, record statistics and flags.
+#include <string>
+
+#include "app/database_state.h"
+#include "platform/prompter.h"
+
+namespace rav {
+
+class TRecordTypeScan;
+
+enum class OpenStatus {
+  NotDatabase,       // the folder has no size-type extension
+  NoDefinitionFile,  // size-typed, but control.ged is missing
+  Incomplete,        // control.ged has no level-0 EOF line
+  Opened,            // definitions read, nothing scanned yet
+  NoRecordTypes,     // control.ged defines no record type
+  WrongSizeType,     // the files show another size type (Expert only)
+  Scanned,           // every record type was scanned
+};
+
+inline constexpr const char* kNoDefinitionFileText = "No definition file (control.ged) present";
+
+// The record-type sheets of the open database: the desktop program shows one
+// page per record type, the command line keeps the scans for its report.
+class RecordSheetHost {
+ public:
+  virtual ~RecordSheetHost() = default;
+  // A new sheet for the record type, about to be scanned.
+  virtual TRecordTypeScan& CreateSheet(int recType, const std::string& name) = 0;
+  // The sheet's scan yielded false: the sheet goes.
+  virtual void DropSheet(int recType) = 0;
+};
+
+// Forgets the database that was open and reads Folder's definitions: sets
+// DBFolder, SizeType and DBDef, clears the error and warning sets and the
+// summary. Tells "File control.ged not complete" for an incomplete file.
+OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Prompter& prompter);
+
+// Scans every record type in definition order, creating a sheet for each,
+// until the first empty name or a wrong-size-type stop.
+bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHost& host);
+
+// OpenDefinitions, then BuildRecordSheets. Read-only: never re-creates
+// lists.dat. Without a host the scans are kept only while they run.
+OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter,
+                       RecordSheetHost* host = nullptr);
+
+// Offers to re-create a missing lists.dat (and resets the SIZE lines of
+// control.ged, so that Kinhold rebuilds its lists). True when it did.
+bool CheckListsFile(const std::string& folder, Prompter& prompter);
+
+}  // namespace rav

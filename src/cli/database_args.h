@@ -1,0 +1,25 @@
+#pragma once
+// What the database commands share: the folder and record-type arguments
+// and the reports for a database that cannot be opened.
+#include <string>
+
+#include "app/database_open.h"
+#include "cli/cli_prompter.h"
+
+namespace rav::cli {
+
+// The folder argument as an absolute path without a trailing separator.
+std::string DatabaseFolder(const std::string& argument);
+std::string NotDatabaseText(const std::string& folder);
+
+// A record type by its name, or by its index; -1 when there is none.
+int FindRecordType(const TDBDef& defs, const std::string& argument);
+
+// Reports a database that could not be opened (exit 3).
+int ReportCannotOpen(OpenStatus status, const std::string& folder, CliPrompter& prompter, bool json);
+// Reports an operation that failed after its messages were given (exit 2).
+int ReportFailed(CliPrompter& prompter, bool json);
+// Reports bad usage (exit 64).
+int ReportUsage(const std::string& text, CliPrompter& prompter, bool json);
+
+}  // namespace rav::cli

@@ -1,0 +1,58 @@
+#include "records/index_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/errors.h"
+#include "records/data_file.h"
+
+namespace rav {
+
+namespace {
+constexpr int64_t kBlockEntries = 16384;
+}
+
+TIndexFile::TIndexFile(const std::string& path) : path_(path), fd_(OpenForReading(path)) {}
+
+TIndexFile::~TIndexFile() { ::close(fd_); }
+
+int64_t TIndexFile::EntryCount() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw InOutError::FromErrno(errno);
+  return st.st_size / 2;
+}
+
+void TIndexFile::ReadEntries(int64_t first, uint16_t* out, int64_t count) const {
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(out);
+  const int64_t len = count * 2;
+  int64_t done = 0;
+  while (done < len) {
+    const ssize_t n = ::pread(fd_, bytes + done, static_cast<size_t>(len - done), first * 2 + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw InOutError(n == 0 ? kReadPastEnd : "Disk read error");
+    done += n;
+  }
+  for (int64_t i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+}
+
+uint16_t TIndexFile::Entry(int64_t rin) const {
+  if (rin < 1 || rin > EntryCount()) throw InOutError(kReadPastEnd);
+  uint16_t value = 0;
+  ReadEntries(rin - 1, &value, 1);
+  return value;
+}
+
+TIndexFile::Cursor::Cursor(const TIndexFile& file) : file_(file), count_(file.EntryCount()) {}
+
+uint16_t TIndexFile::Cursor::Next() {
+  if (next_ >= blockStart_ + static_cast<int64_t>(block_.size())) {
+    blockStart_ = next_;
+    block_.resize(static_cast<size_t>(std::min(kBlockEntries, count_ - next_)));
+    file_.ReadEntries(blockStart_, block_.data(), static_cast<int64_t>(block_.size()));
+  }
+  return block_[static_cast<size_t>(next_++ - blockStart_)];
+}
+
+}  // namespace rav

@@ -1,0 +1,264 @@
+#include "records/record_type_scan.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/database_state.h"
+#include "definitions/db_defs.h"
+#include "platform/errors.h"
+#include "records/data_file.h"
+#include "records/index_file.h"
+#include "records/record_check.h"
+
+namespace rav {
+
+namespace {
+
+constexpr int32_t kMaxRin = 32767;
+constexpr int32_t kAddressableChunks = 65535;
+
+std::string RinCaption(int32_t rin) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%5d", rin);
+  return text;
+}
+
+// A record-type name names files inside the database folder; one that
+// could reach outside it is refused.
+void CheckFileName(const std::string& name) {
+  if (name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    throw InOutError("Invalid filename");
+}
+
+// Ends a scan in order whatever happens inside it.
+class ScanScope {
+ public:
+  ScanScope(TDataFile& data, ScanProgress* progress) : data_(data), progress_(progress) {}
+  ~ScanScope() {
+    data_.Unload();
+    if (progress_) progress_->ScanEnded();
+  }
+
+ private:
+  TDataFile& data_;
+  ScanProgress* progress_;
+};
+
+}  // namespace
+
+TRecordTypeScan::TRecordTypeScan(TDatabaseState& state, Prompter& prompter) : state_(state), prompter_(prompter) {}
+
+TRecordTypeScan::~TRecordTypeScan() = default;
+
+bool TRecordTypeScan::CheckRecords(const std::string& folder, int recType, uint8_t& scanMode, const TDBDef& defs) {
+  recType_ = recType;
+  defs_ = &defs;
+  const size_t slash = folder.find_last_of("/\\");
+  parentPath_ = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+  basePath_ = folder + "/" + defs.DefName(recType);
+  try {
+    CheckFileName(defs.DefName(recType));
+    index_ = std::make_unique<TIndexFile>(basePath_ + ".ind");
+    rinsInUse_.assign(kMaxRin + 1, false);
+    data_ = std::make_unique<TDataFile>(basePath_ + ".dat", prompter_);
+    if (scanMode == kScanTestSize) {
+      scanMode = DetectSizeType();
+      if (scanMode == kScanStop) return false;
+    }
+    ScanRecordType();
+    reScanEnabled_ = state_.ScanNotStopped();
+    return true;
+  } catch (const std::exception& e) {
+    ReportFailure(e);
+    return false;
+  }
+}
+
+void TRecordTypeScan::ReportFailure(const std::exception& e) {
+  prompter_.Notify(Notice{NoticeKind::Error,
+                          std::string("CheckRecords error : ") + e.what() + " in " + defs_->DefName(recType_) +
+                              " record-type",
+                          120});
+  state_.ShowSummaryLine(recType_, 0, 1, 0, "");
+}
+
+void TRecordTypeScan::ReScan() {
+  if (!state_.ScanNotStopped()) {
+    reScanEnabled_ = false;
+    return;
+  }
+  if (!data_) return;
+  try {
+    ScanRecordType();
+  } catch (const std::exception& e) {
+    ReportFailure(e);
+  }
+}
+
+void TRecordTypeScan::Refresh() {
+  if (data_) data_->RefreshSize();
+}
+
+bool TRecordTypeScan::RinInUse(int64_t rin) const {
+  return rin >= 0 && rin < static_cast<int64_t>(rinsInUse_.size()) && rinsInUse_[static_cast<size_t>(rin)];
+}
+
+uint16_t TRecordTypeScan::IndexEntry(int64_t rin) const { return index_->Entry(rin); }
+
+int64_t TRecordTypeScan::IndexEntryCount() const { return index_->EntryCount(); }
+
+uint32_t TRecordTypeScan::ReadOwnRin(int64_t pos) {
+  data_->RefreshSize();
+  return data_->ReadNumber(pos, 2);
+}
+
+int64_t TRecordTypeScan::DataSize() const {
+  data_->RefreshSize();
+  return data_->Size();
+}
+
+void TRecordTypeScan::AddRinInUse(int64_t rin) {
+  if (rin >= static_cast<int64_t>(rinsInUse_.size())) rinsInUse_.resize(static_cast<size_t>(rin) + 1, false);
+  rinsInUse_[static_cast<size_t>(rin)] = true;
+}
+
+uint8_t TRecordTypeScan::DetectSizeType() {
+  data_->RefreshSize();
+  int32_t best = 0;
+  int bestType = 0;
+  int32_t score = 0;
+  for (int s = 0; s < kSizeTypeCount; ++s) {
+    score = SampleScore(kSizeTypes[s].chunkSize);
+    if (score > best) {
+      best = score;
+      bestType = s;
+    }
+  }
+  if (best == 0 && score == -1) return kScanTestSize;
+  if (bestType == state_.SizeType) return kScanOnly;
+  prompter_.Notify(Notice{NoticeKind::Error,
+                          "This database appears to have the wrong size-type\rit should have extension " +
+                              std::string(kSizeTypes[bestType].extension),
+                          0});
+  return kScanStop;
+}
+
+int32_t TRecordTypeScan::SampleScore(int32_t chunk) {
+  curRin_ = 0;
+  int32_t samples = 0, hits = 0;
+  TIndexFile::Cursor entries(*index_);
+  while (!entries.AtEnd() && samples < 10) {
+    const uint16_t entry = entries.Next();
+    ++curRin_;
+    if (entry == kNoRecord) continue;
+    const int64_t p = static_cast<int64_t>(entry) * chunk;
+    if (p < data_->Size()) {
+      ++samples;
+      if (static_cast<int64_t>(data_->ReadNumber(p, 2)) == curRin_) ++hits;
+    }
+  }
+  return samples >= 2 ? hits * 100 / samples : -1;
+}
+
+void TRecordTypeScan::ScanRecordType() {
+  data_->Load();
+  const int64_t size = data_->Size();
+  TIndexFile::Cursor entries(*index_);
+  const int64_t entryCount = index_->EntryCount();
+  if (progress_) progress_->ScanStarted(entryCount / 100);
+  ScanScope scope(*data_, progress_);
+
+  curRin_ = 0;
+  counts_ = TScanCounts{};
+  maxEnd_ = 0;
+  rows_.clear();
+  spaceMap_.Clear();
+  warnList_.Clear();
+  gapList_.Clear();
+  state_.ResetRecordStats(recType_);
+  const bool expert = state_.Expert;
+  if (expert) gapList_.AddEnd(0);
+
+  while (!entries.AtEnd()) {
+    const uint16_t entry = entries.Next();
+    ++curRin_;
+    if (curRin_ % 100 == 0 && progress_) progress_->ScanStep();
+    if (entry != kNoRecord) CheckIndexedRecord(entry, size);
+  }
+  // Every index entry read marks the file's end; the list holds it once.
+  if (expert && entryCount > 0) gapList_.AddStart(size);
+  if (expert) {
+    FindLostRecords();
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const TRecordRow& a, const TRecordRow& b) { return a.caption < b.caption; });
+  }
+  CheckSpaceFile();
+  if (kMaxRin - counts_.lastRin < 10) {
+    ++counts_.warnings;
+    AddRecordRow(kKeyRins, std::to_string(kMaxRin - counts_.lastRin) + " left", "", -1, 0);
+  }
+  state_.ShowSummaryLine(recType_, counts_.records, counts_.errors, counts_.warnings, UsageText());
+}
+
+void TRecordTypeScan::CheckIndexedRecord(uint16_t entry, int64_t size) {
+  AddRinInUse(curRin_);
+  counts_.lastRin = curRin_;
+  ++counts_.records;
+  const int64_t p = static_cast<int64_t>(entry) * state_.ChunkSize();
+  if (p + 6 > size) {
+    ++counts_.errors;
+    AddRecordRow(kKeyMissing, "missing", "beyond EOF", p, -1);
+    return;
+  }
+  TRecordCheck check({state_, *defs_, *data_, spaceMap_, warnList_, gapList_, maxEnd_}, recType_);
+  const TRecordVerdict v = check.CheckRecord(p, curRin_, false);
+  if (v.errors > 0) ++counts_.errors;
+  if (v.warnings > 0) ++counts_.warnings;
+  if (v.errors == 0 && v.warnings == 0) {
+    if (showAll_) AddRecordRow(p, "OK", "", p, v.length);
+  } else if (!v.headerSound) {
+    AddRecordRow(p, "Corrupt", "Header Errors", p, v.length);
+  } else if (!v.fieldsSound) {
+    AddRecordRow(p, "Corrupt", "Field Errors", p, v.length);
+  } else if (v.errors > 0) {
+    AddCountRow("error", v.errors, p, v.length);
+  } else {
+    AddCountRow("warning", v.warnings, p, v.length);
+  }
+}
+
+void TRecordTypeScan::AddRecordRow(int64_t key, std::string status, std::string remarks, int64_t start,
+                                   int64_t size) {
+  std::string caption = key == kKeySpace ? "space" : key == kKeyRins ? "RINs" : RinCaption(curRin_);
+  rows_.push_back(TRecordRow{key, std::move(caption), std::move(status), std::move(remarks), start, size});
+}
+
+void TRecordTypeScan::AddCountRow(const char* word, int32_t n, int64_t pos, int64_t size) {
+  const std::string status =
+      n == 1 ? std::string("1 ") + word : std::to_string(n) + " " + word + "s";
+  AddRecordRow(pos, status, "", pos, size);
+}
+
+std::string TRecordTypeScan::UsageText() const {
+  const int32_t used = Percent(static_cast<int32_t>(maxEnd_), kAddressableChunks);
+  const int32_t needed = Percent(state_.ChunkCount(recType_, state_.SizeType), kAddressableChunks);
+  if (used == needed) return std::to_string(used) + "%";
+  return std::to_string(used) + "%/" + std::to_string(needed) + "%";
+}
+
+TFieldListing TRecordTypeScan::ShowRecord(int64_t key, int32_t rin) {
+  TFieldListing listing;
+  curRin_ = rin;
+  if (key == kKeyMissing) {
+    listing.title = "RIN " + std::to_string(rin) + " missing";
+  } else if (key >= 0 && data_) {
+    listing.title = "Text for RIN " + std::to_string(rin);
+    data_->RefreshSize();
+    TRecordCheck check({state_, *defs_, *data_, spaceMap_, warnList_, gapList_, maxEnd_}, recType_);
+    check.CheckRecord(key, rin, true, &listing.rows);
+  }
+  listing.shown = key >= kKeyMissing;
+  return listing;
+}
+
+}  // namespace rav

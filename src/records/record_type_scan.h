@@ -1,0 +1,119 @@
+#pragma once
+// The check of one record type: opens its index and data files, may test
+// whether they fit the database's size type, walks the index RIN by RIN,
+// checks every record, searches the gaps for lost records (Expert mode) and
+// judges the space file. The record list and the counts it leaves are what
+// the record-type sheet shows; the summary line goes to the database state.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/gap_list.h"
+#include "records/rows.h"
+#include "records/space_map.h"
+
+namespace rav {
+
+class TDatabaseState;
+class TDBDef;
+class TDataFile;
+class TIndexFile;
+class Prompter;
+
+// Told about a scan's progress: the bar steps once per 100 RINs.
+class ScanProgress {
+ public:
+  virtual ~ScanProgress() = default;
+  virtual void ScanStarted(int64_t /*maximum*/) {}
+  virtual void ScanStep() {}
+  virtual void ScanEnded() {}
+};
+
+struct TScanCounts {
+  int32_t records = 0;
+  int32_t lastRin = 0;
+  int32_t errors = 0;
+  int32_t warnings = 0;
+};
+
+struct TFieldListing {
+  std::string title;             // caption of the field list's text column
+  std::vector<TFieldRow> rows;
+  bool shown = false;            // the field list is shown for this row
+};
+
+class TRecordTypeScan {
+ public:
+  TRecordTypeScan(TDatabaseState& state, Prompter& prompter);
+  ~TRecordTypeScan();
+
+  void SetProgress(ScanProgress* progress) { progress_ = progress; }
+  void SetShowAll(bool showAll) { showAll_ = showAll; }
+  bool ShowAll() const { return showAll_; }
+
+  // Opens and scans the record type; false when the database has the wrong
+  // size type or an error was reported (the sheet is then dropped).
+  bool CheckRecords(const std::string& folder, int recType, uint8_t& scanMode, const TDBDef& defs);
+  // Scans again from scratch (Re-scan, a change of what the list shows).
+  // An error ends it in order with the "CheckRecords error" notice.
+  void ReScan();
+  // Whether Re-scan may run: the database's scan was not stopped.
+  bool ReScanEnabled() const { return reScanEnabled_; }
+
+  // The field list for the record-list row Key with the RIN of its caption.
+  TFieldListing ShowRecord(int64_t key, int32_t rin);
+  // Re-reads the files after they were changed on disk (a repair).
+  void Refresh();
+
+  const std::vector<TRecordRow>& Rows() const { return rows_; }
+  const TScanCounts& Counts() const { return counts_; }
+  std::string UsageText() const;
+  int RecType() const { return recType_; }
+  const std::string& ParentPath() const { return parentPath_; }
+  const std::string& BasePath() const { return basePath_; }
+  bool RinInUse(int64_t rin) const;
+  // The index entry of Rin as the file holds it now.
+  uint16_t IndexEntry(int64_t rin) const;
+  int64_t IndexEntryCount() const;
+  // The RIN stored in the header of the record at Pos.
+  uint32_t ReadOwnRin(int64_t pos);
+  // The data file's size as it is now.
+  int64_t DataSize() const;
+
+ private:
+  void ScanRecordType();
+  uint8_t DetectSizeType();
+  int32_t SampleScore(int32_t chunk);
+  void CheckIndexedRecord(uint16_t entry, int64_t size);
+  void CheckSpaceFile();
+  void FindLostRecords();
+  void ScanGap(int64_t start, int64_t len);
+  void AddRecordRow(int64_t key, std::string status, std::string remarks, int64_t start, int64_t size);
+  void AddCountRow(const char* word, int32_t n, int64_t pos, int64_t size);
+  void ReportFailure(const std::exception& e);
+  void AddRinInUse(int64_t rin);
+
+  TDatabaseState& state_;
+  Prompter& prompter_;
+  const TDBDef* defs_ = nullptr;
+  int recType_ = 0;
+  std::string parentPath_;
+  std::string basePath_;
+  std::unique_ptr<TIndexFile> index_;
+  std::unique_ptr<TDataFile> data_;
+  std::vector<bool> rinsInUse_;
+  int32_t curRin_ = 0;
+  int64_t maxEnd_ = 0;
+  bool showAll_ = false;
+  bool reScanEnabled_ = true;
+  TSpaceMap spaceMap_;
+  TWarnList warnList_;
+  TGapList gapList_;
+  std::vector<TRecordRow> rows_;
+  TScanCounts counts_;
+  ScanProgress* progress_ = nullptr;
+};
+
+}  // namespace rav
