@@ -75,7 +75,9 @@ void TDBDef::AddEntry(int def, const std::string& name, int32_t code, const std:
     return;
   }
   d.entries[d.count] = Entry{code, name};
-  if (code < 0 && !typeName.empty()) {
+  // Also a field with no type name at all: it resolves to nothing and so
+  // drops its definition, instead of being kept as a field of no width.
+  if (code < 0) {
     if (forwardRefs_.size() < static_cast<size_t>(kMaxForwardRefs))
       forwardRefs_.push_back(ForwardRef{typeName, def, d.count});
     else
