@@ -1,0 +1,34 @@
+#pragma once
+// Extracting a ZIP archive below a folder. An archive is outside input:
+// every stored name is checked before anything is written, and nothing
+// outside the folder is ever created, replaced or followed.
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace rav {
+
+inline constexpr const char* kFaultyArchive = "Faulty ZIP archive";
+
+// A failure to extract, with the archive library's message, or
+// "Faulty ZIP archive" for an entry that may not be extracted: a name that
+// is absolute, carries a drive letter or climbs out with "..", and entries
+// that are symbolic links or other special files.
+class ArchiveError : public Error {
+ public:
+  explicit ArchiveError(const std::string& message) : Error(message) {}
+};
+
+// Extracts every entry of the archive below Folder (which must exist),
+// creating sub-folders as the stored names require (both "/" and "\"
+// separate them) and replacing files of the same name; each file takes
+// its entry's modification time. Returns the names the archive holds at
+// the top of Folder, in archive order. Throws ArchiveError.
+std::vector<std::string> ExtractArchiveReportingCause(const std::string& archivePath, const std::string& folder);
+
+// The same, with every failure reported as one ArchiveError whose message
+// is "Faulty ZIP archive".
+std::vector<std::string> ExtractArchive(const std::string& archivePath, const std::string& folder);
+
+}  // namespace rav

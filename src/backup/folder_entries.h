@@ -1,0 +1,38 @@
+#pragma once
+// Searching a folder the way the classic file system's directory search
+// does: a wildcard mask that ignores ASCII letter case, entries in the order
+// the file system returns them, hidden entries skipped. Symbolic links are
+// never followed: a link is neither a plain file nor a folder here.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rav {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// "*" matches any run of characters, "?" any one character; letters are
+// compared without regard to ASCII case.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// Names beginning with a dot are this platform's hidden entries.
+bool IsHiddenName(std::string_view name);
+
+enum class EntryKinds { PlainFiles, FilesAndFolders };
+
+// Names of the entries of Folder that match Mask, in the file system's
+// order. A folder that does not exist or cannot be read gives no names.
+std::vector<std::string> ListFolder(const std::string& folder, std::string_view mask, EntryKinds kinds);
+
+// The name under which Name exists in Folder: Name itself when it exists,
+// else the first entry equal to it ignoring ASCII case.
+std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name);
+
+// Folder's path joined with Name, with a single separator between them.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The last component of Path, ignoring trailing separators.
+std::string LastComponent(const std::string& path);
+
+}  // namespace rav

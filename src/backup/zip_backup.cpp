@@ -1,0 +1,211 @@
+#include "backup/zip_backup.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <thread>
+
+#include "backup/archive_names.h"
+#include "backup/folder_entries.h"
+#include "backup/name_pattern.h"
+#include "platform/errors.h"
+
+namespace rav {
+
+namespace {
+
+const NamePattern& RecordTypeFilePattern() {
+  static const NamePattern pattern(R"(^(?i)(\w+)\.\w+$)");
+  return pattern;
+}
+
+std::string LibraryMessage(zip_error_t* error) { return zip_error_strerror(error); }
+
+std::string LibraryMessage(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string message = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return message;
+}
+
+// One file deflated into a single-entry archive in memory, so that the
+// deflating can run on a worker thread and the entry can then be copied
+// into the back-up as it is.
+class DeflatedEntry {
+ public:
+  explicit DeflatedEntry(const ArchiveItem& item) {
+    zip_error_t error;
+    zip_error_init(&error);
+    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer_) Fail(LibraryMessage(&error), item);
+    Deflate(item);
+    struct stat st {};
+    if (::stat(item.DiskPath.c_str(), &st) != 0) Fail(std::string("Can't open file: ") + std::strerror(errno), item);
+    modTime_ = st.st_mtime;
+    mode_ = st.st_mode;
+    zip_source_keep(buffer_);
+    reader_ = zip_open_from_source(buffer_, ZIP_RDONLY, &error);
+    if (!reader_) {
+      zip_source_free(buffer_);
+      Fail(LibraryMessage(&error), item);
+    }
+  }
+  ~DeflatedEntry() {
+    if (reader_) zip_discard(reader_);
+    if (buffer_) zip_source_free(buffer_);
+  }
+  DeflatedEntry(const DeflatedEntry&) = delete;
+  DeflatedEntry& operator=(const DeflatedEntry&) = delete;
+
+  zip_t* Reader() const { return reader_; }
+  time_t ModTime() const { return modTime_; }
+  zip_uint32_t ExternalAttributes() const {
+    zip_uint32_t attributes = (static_cast<zip_uint32_t>(mode_) & 0xFFFF) << 16;
+    if (!(mode_ & S_IWUSR)) attributes |= 0x01;  // read-only, as the DOS attribute byte says it
+    return attributes;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& message, const ArchiveItem& item) {
+    if (buffer_) zip_source_free(buffer_);
+    buffer_ = nullptr;
+    throw Error(message + " (" + item.DiskPath + ")");
+  }
+
+  void Deflate(const ArchiveItem& item) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_keep(buffer_);
+    zip_t* writer = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
+    if (!writer) {
+      zip_source_free(buffer_);
+      Fail(LibraryMessage(&error), item);
+    }
+    zip_source_t* file = zip_source_file(writer, item.DiskPath.c_str(), 0, -1);
+    if (!file || zip_file_add(writer, "entry", file, 0) < 0) {
+      if (file) zip_source_free(file);
+      const std::string message = zip_strerror(writer);
+      zip_discard(writer);
+      Fail(message, item);
+    }
+    if (zip_close(writer) != 0) {
+      const std::string message = zip_strerror(writer);
+      zip_discard(writer);
+      Fail(message, item);
+    }
+  }
+
+  zip_source_t* buffer_ = nullptr;
+  zip_t* reader_ = nullptr;
+  time_t modTime_ = 0;
+  mode_t mode_ = 0;
+};
+
+uintmax_t FileSize(const std::string& path) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// Deflates every item, the largest first, on as many threads as there are
+// cores; throws the first failure in item order.
+std::vector<std::unique_ptr<DeflatedEntry>> DeflateAll(const std::vector<ArchiveItem>& items) {
+  std::vector<size_t> order(items.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<uintmax_t> sizes(items.size());
+  for (size_t i = 0; i < items.size(); ++i) sizes[i] = FileSize(items[i].DiskPath);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+
+  std::vector<std::unique_ptr<DeflatedEntry>> entries(items.size());
+  std::vector<std::string> errors(items.size());
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (size_t k; !failed && (k = next++) < order.size();) {
+      const size_t i = order[k];
+      try {
+        entries[i] = std::make_unique<DeflatedEntry>(items[i]);
+      } catch (const std::exception& e) {
+        errors[i] = e.what();
+        failed = true;
+      }
+    }
+  };
+  const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), items.size());
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+  for (const std::string& error : errors)
+    if (!error.empty()) throw Error(error);
+  return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> ListRecordTypes(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& file : ListFolder(folder, "*.ind", EntryKinds::PlainFiles)) {
+    const auto groups = RecordTypeFilePattern().Match(file);
+    if (groups) names.push_back((*groups)[1]);
+  }
+  return names;
+}
+
+std::vector<ArchiveItem> BackupItems(const std::string& dbFolder) {
+  const std::string dbName = LastComponent(dbFolder);
+  std::vector<ArchiveItem> items;
+  auto add = [&](const std::string& storedFile, bool always) {
+    const auto onDisk = FindIgnoringCase(dbFolder, storedFile);
+    if (!always && !(onDisk && std::filesystem::is_regular_file(JoinPath(dbFolder, *onDisk)))) return;
+    items.push_back({dbName + "\\" + storedFile, JoinPath(dbFolder, onDisk.value_or(storedFile))});
+  };
+  add("control.ged", true);
+  add("lists.dat", true);
+  add("Local.ini", false);
+  for (const std::string& recordType : ListRecordTypes(dbFolder))
+    for (const char* extension : {".dat", ".ind", ".spc"}) add(recordType + extension, false);
+  return items;
+}
+
+void WriteArchive(const std::string& archivePath, const std::vector<ArchiveItem>& items) {
+  const std::vector<std::unique_ptr<DeflatedEntry>> entries = DeflateAll(items);
+  int code = 0;
+  zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!archive) throw Error(LibraryMessage(code) + " (" + archivePath + ")");
+  auto fail = [&] {
+    const std::string message = zip_strerror(archive);
+    zip_discard(archive);
+    throw Error(message + " (" + archivePath + ")");
+  };
+  for (size_t i = 0; i < items.size(); ++i) {
+    zip_source_t* source = zip_source_zip(archive, entries[i]->Reader(), 0, ZIP_FL_COMPRESSED, 0, -1);
+    if (!source) fail();
+    const zip_int64_t index = zip_file_add(archive, items[i].StoredName.c_str(), source, ZIP_FL_ENC_CP437);
+    if (index < 0) {
+      zip_source_free(source);
+      fail();
+    }
+    if (zip_file_set_mtime(archive, index, entries[i]->ModTime(), 0) != 0 ||
+        zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, entries[i]->ExternalAttributes()) != 0)
+      fail();
+  }
+  if (zip_close(archive) != 0) fail();
+}
+
+std::string SaveAsZip(const std::string& dbFolder, const std::string& backupFolder, char faultMark,
+                      const std::tm& when) {
+  const std::string archivePath = ArchiveFileName(backupFolder, dbFolder, faultMark, when);
+  WriteArchive(archivePath, BackupItems(dbFolder));
+  return archivePath;
+}
+
+}  // namespace rav
