@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi_text.h"
 #include "platform/prompter.h"
 
 namespace rav::cli {
@@ -24,9 +25,6 @@ class CliPrompter : public Prompter {
   bool yes_;
   std::vector<Notice> notices_;
 };
-
-// Bytes as stored (Windows-1252) as UTF-8 text.
-std::string Utf8FromAnsi(const std::string& bytes);
 
 // Exit statuses shared by every command.
 inline constexpr int kExitOk = 0;

@@ -1,0 +1,14 @@
+#pragma once
+// Text in the databases is single-byte Windows-1252, stored as it came.
+// Everything that shows it (the desktop program, the command line's JSON)
+// decodes it here.
+#include <string>
+
+namespace rav {
+
+// Bytes as stored (Windows-1252) as UTF-8 text. The five bytes that
+// Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the
+// code points of the same number, as Windows itself shows them.
+std::string Utf8FromAnsi(const std::string& bytes);
+
+}  // namespace rav
