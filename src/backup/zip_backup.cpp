@@ -67,11 +67,10 @@ class DeflatedEntry {
 
   zip_t* Reader() const { return reader_; }
   time_t ModTime() const { return modTime_; }
-  zip_uint32_t ExternalAttributes() const {
-    zip_uint32_t attributes = (static_cast<zip_uint32_t>(mode_) & 0xFFFF) << 16;
-    if (!(mode_ & S_IWUSR)) attributes |= 0x01;  // read-only, as the DOS attribute byte says it
-    return attributes;
-  }
+  // The DOS attribute byte: archive, and read-only when the owner may not
+  // write. Archives made for this system come from DOS-family systems, and
+  // saying so lets other tools treat the backslashes as separators.
+  zip_uint32_t DosAttributes() const { return 0x20 | ((mode_ & S_IWUSR) ? 0 : 0x01); }
 
  private:
   [[noreturn]] void Fail(const std::string& message, const ArchiveItem& item) {
@@ -195,7 +194,7 @@ void WriteArchive(const std::string& archivePath, const std::vector<ArchiveItem>
       fail();
     }
     if (zip_file_set_mtime(archive, index, entries[i]->ModTime(), 0) != 0 ||
-        zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, entries[i]->ExternalAttributes()) != 0)
+        zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_DOS, entries[i]->DosAttributes()) != 0)
       fail();
   }
   if (zip_close(archive) != 0) fail();

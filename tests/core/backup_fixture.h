@@ -61,7 +61,9 @@ struct ArchiveEntry {
   std::string name;
   std::string data;
   bool folder = false;
-  mode_t unixMode = 0;  // 0: leave the library's default
+  mode_t unixMode = 0;      // 0: leave the library's default
+  bool stored = false;      // store rather than deflate
+  std::time_t mtime = 0;    // 0: the library's default (now)
 };
 
 // Writes an archive exactly as listed, hostile names and modes included.
@@ -79,6 +81,8 @@ inline void BuildArchive(const fs::path& path, const std::vector<ArchiveEntry>& 
     }
     if (index < 0) throw std::runtime_error("cannot add " + entry.name + ": " + zip_strerror(archive));
     if (entry.unixMode) zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, entry.unixMode << 16);
+    if (entry.stored) zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
+    if (entry.mtime) zip_file_set_mtime(archive, index, entry.mtime, 0);
   }
   if (zip_close(archive) != 0) throw std::runtime_error(std::string("cannot write archive: ") + zip_strerror(archive));
 }
