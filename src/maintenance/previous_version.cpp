@@ -1,0 +1,134 @@
+#include "maintenance/previous_version.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <system_error>
+
+#include "maintenance/rebuild_files.h"
+
+namespace rav {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::time_t> ModificationTime(const std::string& path) {
+  std::error_code ec;
+  const auto time = fs::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+      std::chrono::file_clock::to_sys(time));
+  return std::chrono::system_clock::to_time_t(sys);
+}
+
+std::locale UserLocale() {
+  try {
+    return std::locale("");
+  } catch (const std::runtime_error&) {
+    return std::locale::classic();
+  }
+}
+
+}  // namespace
+
+const char* PrevStatusName(PrevStatus status) {
+  switch (status) {
+    case PrevStatus::None: return "none";
+    case PrevStatus::Complete: return "complete";
+    case PrevStatus::Partial: return "partial";
+  }
+  return "none";
+}
+
+TPreviousVersion::TPreviousVersion(std::string dbFolder, std::vector<std::string> recordTypes, FileOps& ops)
+    : dbFolder_(std::move(dbFolder)),
+      prevFolder_(PrevFolderOf(dbFolder_)),
+      recordTypes_(std::move(recordTypes)),
+      ops_(ops) {}
+
+std::string TPreviousVersion::PrevFile(const std::string& name) const { return FolderFile(prevFolder_, name); }
+
+PrevVersion TPreviousVersion::Status() const {
+  bool found = false, allFound = true;
+  if (ops_.Exists(prevFolder_)) {
+    for (size_t t = 0; t < recordTypes_.size() && (!found || allFound); ++t) {
+      for (const char* extension : kFinalExtensions) {
+        const bool exists = ops_.Exists(PrevFile(recordTypes_[t] + extension));
+        found = found || exists;
+        allFound = allFound && exists;
+        if (!exists) break;
+      }
+    }
+  }
+  PrevVersion prev;
+  if (!found) return prev;
+  prev.status = allFound ? PrevStatus::Complete : PrevStatus::Partial;
+  const std::string flag = PrevFile(kFlagFileName);
+  if (ops_.Exists(flag)) prev.flagTime = ModificationTime(flag);
+  return prev;
+}
+
+void TPreviousVersion::Restore() {
+  if (!ops_.Exists(prevFolder_)) return;
+  for (const std::string& name : recordTypes_) {
+    for (const char* extension : kFinalExtensions) {
+      const std::string saved = PrevFile(name + extension);
+      if (ops_.Exists(saved)) ops_.Rename(saved, FolderFile(dbFolder_, name + extension));
+    }
+  }
+  ops_.FlushFolder(dbFolder_);
+  RemoveFlagAndFolder();
+}
+
+void TPreviousVersion::Purge() {
+  if (!ops_.Exists(prevFolder_)) return;
+  for (const std::string& name : recordTypes_) {
+    for (const char* extension : kFinalExtensions) {
+      const std::string saved = PrevFile(name + extension);
+      if (ops_.Exists(saved)) ops_.Remove(saved);
+    }
+  }
+  RemoveFlagAndFolder();
+}
+
+void TPreviousVersion::RemoveFlagAndFolder() {
+  const std::string flag = PrevFile(kFlagFileName);
+  if (ops_.Exists(flag)) ops_.Remove(flag);
+  ops_.FlushFolder(prevFolder_);
+  if (ops_.RemoveFolder(prevFolder_)) ops_.FlushFolder(dbFolder_);
+}
+
+std::string LocalDateTimeText(std::time_t time, bool withTime) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  std::ostringstream text;
+  text.imbue(UserLocale());
+  text << std::put_time(&local, "%x");
+  if (withTime) text << ' ' << std::put_time(&local, "%X");
+  return text.str();
+}
+
+std::string PrevStateText(const PrevVersion& prev, const TimeFormatter& format) {
+  if (prev.status == PrevStatus::None) return "none";
+  std::string text;
+  if (prev.flagTime) {
+    std::tm local{};
+    localtime_r(&*prev.flagTime, &local);
+    const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
+    text = format(*prev.flagTime, !midnight);
+  }
+  return text + (prev.status == PrevStatus::Complete ? " complete" : " partial");
+}
+
+MaintenanceButtons ButtonsFor(PrevStatus status, bool resizing, bool hasErrors) {
+  MaintenanceButtons buttons;
+  buttons.restore = status != PrevStatus::None;
+  buttons.purge = status != PrevStatus::None;
+  buttons.proceed = !resizing && status == PrevStatus::None && !hasErrors;
+  return buttons;
+}
+
+}  // namespace rav

@@ -1,0 +1,68 @@
+#pragma once
+// The previous version of a database: the files that a reorganisation in
+// place replaced, kept in the folder "rvk$bk" until the user restores or
+// purges them. Its status decides which maintenance actions are offered.
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maintenance/file_ops.h"
+
+namespace rav {
+
+enum class PrevStatus { None, Complete, Partial };
+
+// "none", "complete", "partial".
+const char* PrevStatusName(PrevStatus status);
+
+struct PrevVersion {
+  PrevStatus status = PrevStatus::None;
+  std::optional<std::time_t> flagTime;  // when the flag file exists
+};
+
+class TPreviousVersion {
+ public:
+  // RecordTypes: the names of the open database's record types in order.
+  TPreviousVersion(std::string dbFolder, std::vector<std::string> recordTypes, FileOps& ops);
+
+  // Complete when every file tested is there, partial when the scan finds
+  // some and misses some. Each record type is tested data, index, space,
+  // stopping at its first missing file.
+  PrevVersion Status() const;
+  // Moves back every file of the defined record types that is there, each
+  // replacing the current file in one step, then removes the flag and the
+  // folder when it is empty.
+  void Restore();
+  // Deletes the defined record types' files and the flag, and the folder
+  // when it is empty.
+  void Purge();
+
+ private:
+  std::string PrevFile(const std::string& name) const;
+  void RemoveFlagAndFolder();
+
+  std::string dbFolder_;
+  std::string prevFolder_;
+  std::vector<std::string> recordTypes_;
+  FileOps& ops_;
+};
+
+// The text of the status: "none", or the flag's date and time followed by
+// " complete" or " partial" (the time left out at exactly midnight).
+using TimeFormatter = std::function<std::string(std::time_t, bool withTime)>;
+std::string LocalDateTimeText(std::time_t time, bool withTime);
+std::string PrevStateText(const PrevVersion& prev, const TimeFormatter& format = LocalDateTimeText);
+
+// Which maintenance buttons are offered. Restore is offered for a partial
+// previous version too: after an interrupted or partly failed run it is the
+// way back to the old files, and it moves exactly the files that are there.
+struct MaintenanceButtons {
+  bool restore = false;
+  bool purge = false;
+  bool proceed = false;  // "Reorganize"
+};
+MaintenanceButtons ButtonsFor(PrevStatus status, bool resizing, bool hasErrors);
+
+}  // namespace rav

@@ -1,0 +1,293 @@
+#include "maintenance/record_rebuild.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "maintenance/rebuild_files.h"
+#include "platform/errors.h"
+
+namespace rav {
+
+namespace {
+
+uint16_t GetWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void PutWord(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value & 0xFF);
+  p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+void ReadExactly(OpenFile& file, void* buffer, size_t count) {
+  if (file.Read(buffer, count) != count) throw InOutError(kReadPastEnd);
+}
+
+void CloseQuietly(std::unique_ptr<OpenFile>& file) {
+  if (!file) return;
+  try {
+    file->Close();
+  } catch (const Error&) {
+  }
+  file.reset();
+}
+
+void CloseChecked(std::unique_ptr<OpenFile>& file) {
+  std::unique_ptr<OpenFile> closing = std::move(file);
+  closing->Close();
+}
+
+std::string Format(const char* format, int32_t a, int32_t b) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, static_cast<int>(a), static_cast<int>(b));
+  return text;
+}
+
+}  // namespace
+
+// Writes the new index entry by entry. A run of empty entries is held back
+// until a used entry follows it, so that the surplus after the last used RIN
+// is never written: the file ends at the last used RIN rounded up to whole
+// blocks of entries, or where the old index ended, whichever is shorter.
+class TRecordRebuild::IndexWriter {
+ public:
+  explicit IndexWriter(OpenFile& file) : file_(file) {}
+
+  void Append(uint16_t entry) {
+    if (entry == kNoRecord) {
+      ++pending_;
+      return;
+    }
+    WriteEmpty(pending_);
+    pending_ = 0;
+    WriteEntry(entry);
+    lastUsed_ = written_;
+  }
+
+  void Finish() {
+    int64_t keep = (lastUsed_ + kIndexGranularity - 1) / kIndexGranularity * kIndexGranularity;
+    if (keep < kIndexGranularity) keep = kIndexGranularity;
+    const int64_t room = keep - written_;
+    WriteEmpty(pending_ < room ? pending_ : room);
+    pending_ = 0;
+  }
+
+ private:
+  void WriteEntry(uint16_t entry) {
+    uint8_t bytes[2];
+    PutWord(bytes, entry);
+    file_.Write(bytes, 2);
+    ++written_;
+  }
+  void WriteEmpty(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) WriteEntry(kNoRecord);
+  }
+
+  OpenFile& file_;
+  int64_t pending_ = 0;
+  int64_t written_ = 0;
+  int64_t lastUsed_ = 0;
+};
+
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+  return true;
+}
+
+TRecordRebuild::TRecordRebuild(RebuildTarget target, FileOps& ops, Prompter& prompter, RebuildProgress* progress)
+    : target_(std::move(target)), ops_(ops), prompter_(prompter), progress_(progress), recBuffer_(kRecBufferSize) {}
+
+std::string TRecordRebuild::InFolder(const std::string& name, const char* extension) const {
+  return FolderFile(target_.dbFolder, name + extension);
+}
+
+void TRecordRebuild::Tell(const std::string& text) { prompter_.Notify(Notice{NoticeKind::Error, text, 0}); }
+
+bool TRecordRebuild::ProcessRecordType(const std::string& name) {
+  if (!IsPlainFileName(name)) throw Error("Invalid record-type name \"" + name + "\"");
+  Files files;
+  bool progressShown = false;
+  try {
+    files.oldIndex = ops_.OpenRead(InFolder(name, kFinalExtensions[1]));
+    files.oldData = ops_.OpenRead(InFolder(name, kFinalExtensions[0]));
+    files.newIndex = ops_.Create(InFolder(name, kTempExtensions[1]));
+    files.newData = ops_.Create(InFolder(name, kTempExtensions[0]));
+    nextChunk_ = 0;
+    if (progress_) progress_->ProgressStart(static_cast<int32_t>(files.oldIndex->Size() / 2 / 100));
+    progressShown = true;
+
+    IndexWriter index(*files.newIndex);
+    const bool copied = CopyAll(files, index);
+    if (progress_) progress_->ProgressEnd();
+    progressShown = false;
+    if (copied) {
+      index.Finish();
+      files.newIndex->Flush();
+      CloseChecked(files.newIndex);
+      PadData(*files.newData);
+      files.newData->Flush();
+      CloseChecked(files.newData);
+    }
+    CloseQuietly(files.oldData);
+    CloseQuietly(files.oldIndex);
+    CloseQuietly(files.newIndex);
+    CloseQuietly(files.newData);
+
+    bool installed = false;
+    if (copied) {
+      WriteSpaceFile(name);
+      installed = RenameFiles(name);
+    }
+    if (!installed) RemoveTemporaries(name);
+    return installed;
+  } catch (...) {
+    if (progressShown && progress_) progress_->ProgressEnd();
+    CloseQuietly(files.oldData);
+    CloseQuietly(files.oldIndex);
+    CloseQuietly(files.newIndex);
+    CloseQuietly(files.newData);
+    RemoveTemporaries(name);
+    throw;
+  }
+}
+
+// Copies every record that the old index refers to. False when a record
+// could not be copied: the new files then lack it and must not be installed,
+// even when it was the last entry of the old index.
+bool TRecordRebuild::CopyAll(Files& files, IndexWriter& index) {
+  uint8_t bytes[2];
+  for (int32_t rin = 1; files.oldIndex->Read(bytes, 2) == 2; ++rin) {
+    if (rin % 100 == 0 && progress_) progress_->ProgressStep();
+    uint16_t entry = GetWord(bytes);
+    if (entry != kNoRecord && !CopyRecord(files, rin, entry)) return false;
+    index.Append(entry);
+  }
+  return true;
+}
+
+bool TRecordRebuild::CopyRecord(Files& files, int32_t rin, uint16_t& position) {
+  OpenFile& oldData = *files.oldData;
+  uint8_t header[kRecordHeaderSize];
+  oldData.Seek(static_cast<uint64_t>(position) * static_cast<uint64_t>(target_.oldChunk));
+  ReadExactly(oldData, header, sizeof header);
+  const int32_t headerRin = GetWord(header);
+  const int32_t length = GetWord(header + 4);
+  if (headerRin != rin) {
+    Tell(Format("header RIN %d <> record rin %d", headerRin, rin));
+    return false;
+  }
+  if (length > kMaxFieldArea) {
+    Tell(Format("Record too large (%d in rin %d)", length, rin));
+    return false;
+  }
+  const int32_t chunks = (length + kRecordHeaderSize + target_.newChunk - 1) / target_.newChunk;
+  if (nextChunk_ + chunks > kMaxChunks) {
+    Tell(Format("Record-type too large for the chunk size %d (rin %d)", target_.newChunk, rin));
+    return false;
+  }
+  PutWord(header + 2, static_cast<uint32_t>(chunks));
+  files.newData->Write(header, sizeof header);
+
+  const size_t body = static_cast<size_t>(chunks) * static_cast<size_t>(target_.newChunk) - kRecordHeaderSize;
+  ReadExactly(oldData, recBuffer_.data(), static_cast<size_t>(length));
+  std::memset(recBuffer_.data() + length, 0, body - static_cast<size_t>(length));
+  files.newData->Write(recBuffer_.data(), body);
+
+  position = static_cast<uint16_t>(nextChunk_);
+  nextChunk_ += chunks;
+  return true;
+}
+
+void TRecordRebuild::PadData(OpenFile& data) {
+  const int64_t written = static_cast<int64_t>(nextChunk_) * target_.newChunk;
+  const int64_t padding = written == 0 ? kDataBlock : (kDataBlock - written % kDataBlock) % kDataBlock;
+  std::memset(recBuffer_.data(), 0xFF, static_cast<size_t>(padding));
+  data.Write(recBuffer_.data(), static_cast<size_t>(padding));
+}
+
+void TRecordRebuild::WriteSpaceFile(const std::string& name) {
+  std::array<uint8_t, kSpaceEntries * 4> bytes;
+  bytes.fill(0xFF);
+  PutWord(bytes.data(), static_cast<uint32_t>(nextChunk_));
+  auto file = ops_.Create(InFolder(name, kTempExtensions[2]));
+  file->Write(bytes.data(), bytes.size());
+  file->Flush();
+  CloseChecked(file);
+}
+
+bool TRecordRebuild::RenameFiles(const std::string& name) {
+  return target_.resizing ? InstallResized(name) : InstallInPlace(name);
+}
+
+bool TRecordRebuild::InstallResized(const std::string& name) {
+  if (!ops_.Exists(target_.newFolder)) ops_.CreateFolder(target_.newFolder);
+  bool ok = true;
+  for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i)
+    ok = ops_.Rename(InFolder(name, kTempExtensions[i]), FolderFile(target_.newFolder, name + kFinalExtensions[i]));
+  ok = ok && ops_.FlushFolder(target_.newFolder);
+  if (!ok) Tell("Rename new files failed");
+  return ok;
+}
+
+// Moves each current file into the previous-version folder and the new file
+// into its place. On any failure the moves are undone in reverse order,
+// stopping at the first that fails: what stays in the previous-version folder
+// is then always a leading run of data, index and space file, which the
+// previous-version status finds and Restore moves back.
+bool TRecordRebuild::InstallInPlace(const std::string& name) {
+  const std::string prev = PrevFolderOf(target_.dbFolder);
+  if (!ops_.Exists(prev)) ops_.CreateFolder(prev);
+  for (const char* extension : kFinalExtensions) {
+    if (ops_.Exists(FolderFile(prev, name + extension))) {
+      Tell("Previous back-up exists");
+      return false;
+    }
+  }
+
+  std::array<bool, 3> moved{}, installed{};
+  bool ok = true;
+  for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i) {
+    const std::string current = InFolder(name, kFinalExtensions[i]);
+    const bool spaceMissing = i == 2 && !ops_.Exists(current);  // a record type may lack its space file
+    if (!spaceMissing) ok = moved[i] = ops_.Rename(current, FolderFile(prev, name + kFinalExtensions[i]));
+    if (ok) ok = installed[i] = ops_.Rename(InFolder(name, kTempExtensions[i]), current);
+  }
+  ok = ok && ops_.FlushFolder(prev) && ops_.FlushFolder(target_.dbFolder);
+  if (ok) {
+    WriteFlag(prev);
+    return true;
+  }
+
+  Tell("RenameFiles failed");
+  bool undone = true;
+  for (size_t i = kFinalExtensions.size(); i-- > 0 && undone;) {
+    const std::string current = InFolder(name, kFinalExtensions[i]);
+    if (moved[i])
+      undone = ops_.Rename(FolderFile(prev, name + kFinalExtensions[i]), current);
+    else if (installed[i])
+      undone = ops_.Remove(current);
+  }
+  ops_.FlushFolder(target_.dbFolder);
+  ops_.FlushFolder(prev);
+  if (!undone) WriteFlag(prev);
+  return false;
+}
+
+// The flag only dates the previous version; failing to write it loses nothing.
+void TRecordRebuild::WriteFlag(const std::string& prevFolder) {
+  try {
+    auto flag = ops_.Create(FolderFile(prevFolder, kFlagFileName));
+    flag->Close();
+  } catch (const Error&) {
+  }
+}
+
+void TRecordRebuild::RemoveTemporaries(const std::string& name) {
+  for (const char* extension : kTempExtensions) {
+    const std::string path = InFolder(name, extension);
+    if (ops_.Exists(path)) ops_.Remove(path);
+  }
+}
+
+}  // namespace rav

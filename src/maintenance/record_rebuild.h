@@ -1,0 +1,77 @@
+#pragma once
+// The rebuild of one record type: its records are copied in RIN order into
+// new files, packed from chunk 0 in the target chunk size, and the new files
+// are installed either in place (the replaced files go to the
+// previous-version folder) or into the folder of a resized database.
+//
+// Nothing of a record type is lost on any failure: the new files are on the
+// disk before the first rename, a failed installation moves the old files
+// back, and a record type whose rebuild fails keeps its files and leaves no
+// temporary file behind.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "maintenance/file_ops.h"
+#include "platform/prompter.h"
+
+namespace rav {
+
+struct RebuildTarget {
+  std::string dbFolder;   // the database folder, without a trailing separator
+  int32_t oldChunk = 16;  // chunk size of the database's size type
+  int32_t newChunk = 16;  // chunk size to write
+  bool resizing = false;  // install into newFolder instead of in place
+  std::string newFolder;
+};
+
+// Receives the progress through the old index (once per 100 entries).
+class RebuildProgress {
+ public:
+  virtual ~RebuildProgress() = default;
+  virtual void ProgressStart(int32_t /*maximum*/) {}
+  virtual void ProgressStep() {}
+  virtual void ProgressEnd() {}
+};
+
+class TRecordRebuild {
+ public:
+  TRecordRebuild(RebuildTarget target, FileOps& ops, Prompter& prompter, RebuildProgress* progress = nullptr);
+
+  // Rebuilds and installs the record type named Name. False when a record
+  // could not be copied or the files could not be installed (told through
+  // the prompter); file errors are thrown after the temporary files are gone.
+  bool ProcessRecordType(const std::string& name);
+
+ private:
+  struct Files {
+    std::unique_ptr<OpenFile> oldIndex, oldData, newIndex, newData;
+  };
+  class IndexWriter;
+
+  bool CopyAll(Files& files, IndexWriter& index);
+  bool CopyRecord(Files& files, int32_t rin, uint16_t& position);
+  void PadData(OpenFile& data);
+  void WriteSpaceFile(const std::string& name);
+  bool RenameFiles(const std::string& name);
+  bool InstallInPlace(const std::string& name);
+  bool InstallResized(const std::string& name);
+  void WriteFlag(const std::string& prevFolder);
+  void RemoveTemporaries(const std::string& name);
+  std::string InFolder(const std::string& name, const char* extension) const;
+  void Tell(const std::string& text);
+
+  RebuildTarget target_;
+  FileOps& ops_;
+  Prompter& prompter_;
+  RebuildProgress* progress_;
+  std::vector<uint8_t> recBuffer_;
+  int32_t nextChunk_ = 0;
+};
+
+// A record-type name is used as a file name inside the database folder;
+// one that could reach outside it is refused.
+bool IsPlainFileName(const std::string& name);
+
+}  // namespace rav

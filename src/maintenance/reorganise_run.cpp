@@ -1,0 +1,95 @@
+#include "maintenance/reorganise_run.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "maintenance/rebuild_files.h"
+#include "platform/errors.h"
+
+namespace rav {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kErrorHelp = 100;
+
+// Creates the new folder and copies control.ged and lists.dat into it. A
+// database without lists.dat gets none; every other failure stops the resize.
+bool PrepareResizedDatabase(const std::string& dbFolder, const std::string& newFolder, Prompter& prompter) {
+  try {
+    std::error_code ec;
+    if (!fs::create_directory(newFolder, ec) && ec) throw InOutError::FromErrno(ec.value());
+    CopyFileFlushed(FolderFile(dbFolder, "control.ged"), FolderFile(newFolder, "control.ged"));
+    const std::string lists = FolderFile(dbFolder, "lists.dat");
+    if (fs::exists(lists, ec)) CopyFileFlushed(lists, FolderFile(newFolder, "lists.dat"));
+    return true;
+  } catch (const std::exception& e) {
+    prompter.Notify(Notice{NoticeKind::Error, std::string("Error in creating resized database: ") + e.what(),
+                           kErrorHelp});
+    return false;
+  }
+}
+
+}  // namespace
+
+const char* RebuildStatusText(RebuildStatus status) {
+  switch (status) {
+    case RebuildStatus::Processing: return "processing";
+    case RebuildStatus::Ok: return "OK";
+    case RebuildStatus::Failed: return "failed";
+    case RebuildStatus::Error: return "error";
+  }
+  return "";
+}
+
+RunOutcome RunRebuilds(const TDBDef& defs, const RebuildTarget& target, FileOps& ops, Prompter& prompter,
+                       RunListener* listener) {
+  RunOutcome outcome;
+  outcome.started = true;
+  outcome.ok = true;
+  TRecordRebuild rebuild(target, ops, prompter, listener);
+  const std::vector<std::string> names = RecordTypeNames(defs);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (listener) listener->RecordTypeStatus(index, names[i], RebuildStatus::Processing);
+    RebuildStatus status;
+    try {
+      status = rebuild.ProcessRecordType(names[i]) ? RebuildStatus::Ok : RebuildStatus::Failed;
+    } catch (const std::exception& e) {
+      prompter.Notify(Notice{NoticeKind::Error, std::string("Error in ProcessRecordType: ") + e.what(), kErrorHelp});
+      status = RebuildStatus::Error;
+    }
+    if (status != RebuildStatus::Ok) outcome.ok = false;
+    outcome.recordTypes.push_back(RecordTypeOutcome{names[i], status});
+    if (listener) listener->RecordTypeStatus(index, names[i], status);
+  }
+  return outcome;
+}
+
+RunOutcome ReorganiseInPlace(TDatabaseState& state, FileOps& ops, Prompter& prompter, RunListener* listener) {
+  if (!state.DBDef) return RunOutcome{};
+  RebuildTarget target;
+  target.dbFolder = state.DBFolder;
+  target.oldChunk = target.newChunk = state.ChunkSize();
+  RunOutcome outcome = RunRebuilds(*state.DBDef, target, ops, prompter, listener);
+  state.Reorganised = outcome.ok;
+  return outcome;
+}
+
+RunOutcome ResizeInto(TDatabaseState& state, int newSizeType, const std::string& newFolder, FileOps& ops,
+                      Prompter& prompter, RunListener* listener) {
+  if (!state.DBDef || newSizeType < 0 || newSizeType >= kSizeTypeCount) return RunOutcome{};
+  if (!PrepareResizedDatabase(state.DBFolder, newFolder, prompter)) return RunOutcome{};
+  RebuildTarget target;
+  target.dbFolder = state.DBFolder;
+  target.oldChunk = state.ChunkSize();
+  target.newChunk = kSizeTypes[newSizeType].chunkSize;
+  target.resizing = true;
+  target.newFolder = newFolder;
+  RunOutcome outcome = RunRebuilds(*state.DBDef, target, ops, prompter, listener);
+  state.Reorganised = outcome.ok;
+  return outcome;
+}
+
+}  // namespace rav
