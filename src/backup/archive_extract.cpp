@@ -171,6 +171,7 @@ void WriteEntry(zip_t* archive, const PlannedEntry& entry, const std::string& pa
     if (!failure.empty()) break;
   }
   if (zip_fclose(in) != 0 && failure.empty()) failure = zip_strerror(archive);
+  if (failure.empty() && ::fsync(fd) != 0) failure = std::strerror(errno);
   if (failure.empty()) {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -232,14 +233,22 @@ std::vector<std::string> ExtractArchiveReportingCause(const std::string& archive
 
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec))) throw ArchiveError(std::string("Can't open folder: ") + folder);
-  for (const PlannedEntry& entry : plan)
-    MakeFolders(folder, entry.components, entry.folder ? entry.components.size() : entry.components.size() - 1);
-  WriteFiles(archivePath, archive.get(), plan, folder);
-
-  std::vector<std::string> topLevel;
-  for (const PlannedEntry& entry : plan)
-    if (std::find(topLevel.begin(), topLevel.end(), entry.components.front()) == topLevel.end())
-      topLevel.push_back(entry.components.front());
+  std::vector<std::string> topLevel, added;
+  for (const PlannedEntry& entry : plan) {
+    const std::string& name = entry.components.front();
+    if (std::find(topLevel.begin(), topLevel.end(), name) != topLevel.end()) continue;
+    topLevel.push_back(name);
+    if (!fs::exists(fs::symlink_status(JoinPath(folder, name), ec))) added.push_back(name);
+  }
+  try {
+    for (const PlannedEntry& entry : plan)
+      MakeFolders(folder, entry.components, entry.folder ? entry.components.size() : entry.components.size() - 1);
+    WriteFiles(archivePath, archive.get(), plan, folder);
+  } catch (...) {
+    // What this extraction added goes again; what was there before stays.
+    for (const std::string& name : added) fs::remove_all(JoinPath(folder, name), ec);
+    throw;
+  }
   return topLevel;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// Moving whole archives: a copy into the backup folder, an export to
+// another folder, and the deletion of a chosen archive.
+#include <string>
+
+namespace rav {
+
+inline constexpr const char* kZipAdded = "ZIP file added";
+inline constexpr const char* kZipFailed = "ZIP file failed";
+inline constexpr const char* kCopyComplete = "Copy complete";
+inline constexpr const char* kDeleteFailed = "Delete failed";
+
+// Copies File into BackupFolder under its own name, replacing a file of that
+// name and keeping the file's time. Returns the result line; a failure
+// (Reason receives the system's message) leaves the backup folder as it was.
+std::string AddZipToBackups(const std::string& file, const std::string& backupFolder, std::string* reason = nullptr);
+
+// Where an export of Archive into Folder goes: Folder and the archive's
+// file name, with one separator between them (also for a root folder).
+std::string ExportTarget(const std::string& archive, const std::string& folder);
+
+// Copies Archive into Folder, replacing a file of that name and keeping the
+// file's time; returns the path written. Throws InOutError with the
+// system's message.
+std::string ExportArchive(const std::string& archive, const std::string& folder);
+
+// Deletes the archive file at Path; false when it could not be deleted.
+bool DeleteArchive(const std::string& path);
+
+}  // namespace rav

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "backup/archive_names.h"
+#include "backup/restore.h"
+#include "backup/zip_backup.h"
+#include "backup_fixture.h"
+#include "platform/errors.h"
+
+namespace rav {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ArchiveEntry;
+using test::FolderContents;
+using test::ScriptedPrompter;
+using test::TempFolder;
+
+const std::vector<std::string> kFiveTypes{"Person", "Family", "Note", "Place", "Source"};
+
+std::tm AnyTime() {
+  std::tm when{};
+  when.tm_year = 125;
+  when.tm_mon = 2;
+  when.tm_mday = 14;
+  when.tm_hour = 9;
+  when.tm_min = 30;
+  return when;
+}
+
+// A back-up of a database Name with Types, made from a folder of its own.
+std::string ArchiveOf(const TempFolder& tmp, const std::string& name, const std::vector<std::string>& types,
+                      const std::string& tag) {
+  const fs::path source = tmp / ("made-" + tag);
+  fs::create_directories(source);
+  const fs::path db = test::WriteDatabase(source, name, types, tag);
+  return SaveAsZip(db.string(), source.string(), '-', AnyTime());
+}
+
+class Restore : public ::testing::Test {
+ protected:
+  fs::path Database(const std::string& name, const std::vector<std::string>& types) {
+    fs::create_directories(tmp_ / "data");
+    return test::WriteDatabase(tmp_ / "data", name, types, "old");
+  }
+  RestoreResult Run(const fs::path& db, const std::string& archive, bool controlGedOnly) {
+    return RestoreFromArchive(db.string(), archive, controlGedOnly, prompter_);
+  }
+
+  TempFolder tmp_;
+  ScriptedPrompter prompter_;
+};
+
+TEST_F(Restore, FullRestoreReplacesArchivedFilesAndKeepsOthers) {
+  const fs::path db = Database("oak.tav", {"Person", "Family", "Note"});
+  const std::string archive = ArchiveOf(tmp_, "oak.tav", {"Person", "Family"}, "new");
+  const auto before = FolderContents(db);
+  const auto archived = FolderContents(tmp_ / "made-new" / "oak.tav");
+
+  EXPECT_EQ(Run(db, archive, false), RestoreResult::Restored);
+  auto expected = before;
+  for (const auto& [name, bytes] : archived) expected[name] = bytes;
+  EXPECT_EQ(FolderContents(db), expected);
+  EXPECT_NE(before.at("Note.dat"), "");
+  EXPECT_FALSE(fs::exists(db / "Temp"));
+  EXPECT_LT(std::abs(test::ModTime(db / "Person.dat") - std::time(nullptr)), 5);
+  EXPECT_TRUE(prompter_.Log().empty()) << prompter_.Transcript();
+}
+
+TEST_F(Restore, FullRestoreReplacesFilesWhoseNamesDifferOnlyInCase) {
+  const fs::path db = Database("oak.tav", {"Person"});
+  fs::rename(db / "Person.dat", db / "PERSON.DAT");
+  const std::string archive = ArchiveOf(tmp_, "oak.tav", {"Person"}, "new");
+  EXPECT_EQ(Run(db, archive, false), RestoreResult::Restored);
+  EXPECT_FALSE(fs::exists(db / "Person.dat"));
+  EXPECT_EQ(test::ReadFileBytes(db / "PERSON.DAT"), test::ReadFileBytes(tmp_ / "made-new" / "oak.tav" / "Person.dat"));
+}
+
+TEST_F(Restore, AFileThatCannotBeReplacedLeavesTheWholeDatabaseAsItWas) {
+  const fs::path db = Database("oak.tav", {"Person", "Family"});
+  fs::remove(db / "Person.dat");
+  fs::create_directory(db / "Person.dat");  // where the archive has a file
+  const auto before = FolderContents(db);
+  const std::string archive = ArchiveOf(tmp_, "oak.tav", {"Person", "Family"}, "new");
+
+  EXPECT_EQ(Run(db, archive, false), RestoreResult::Failed);
+  EXPECT_EQ(FolderContents(db), before);
+  EXPECT_FALSE(fs::exists(db / "Temp"));
+  for (const auto& entry : fs::directory_iterator(db))
+    EXPECT_EQ(entry.path().string().find('$'), std::string::npos) << entry.path();
+}
+
+TEST_F(Restore, ControlGedOnlyTakesTheOtherDatabasesDefinitions) {
+  const fs::path db = Database("oak.tav", kFiveTypes);
+  const std::string archive = ArchiveOf(tmp_, "elm.tav", kFiveTypes, "elm");
+  auto expected = FolderContents(db);
+  const std::string elmGed = test::ReadFileBytes(tmp_ / "made-elm" / "elm.tav" / "control.ged");
+  ASSERT_NE(elmGed.find("1 SIZE 40\r\n"), std::string::npos);
+
+  EXPECT_EQ(Run(db, archive, true), RestoreResult::Restored);
+  std::string reset = elmGed;
+  for (size_t at; (at = reset.find("1 SIZE 40")) != std::string::npos;) reset.replace(at, 9, "1 SIZE 0");
+  expected["control.ged"] = reset;
+  expected["control.gbu"] = elmGed;
+  expected["lists.dat"] = "";
+  EXPECT_EQ(FolderContents(db), expected);
+  EXPECT_FALSE(fs::exists(db / "Temp"));
+}
+
+TEST_F(Restore, ControlGedOnlyRefusesDifferentRecordTypeCounts) {
+  const fs::path db = Database("oak.tav", kFiveTypes);
+  const std::string archive = ArchiveOf(tmp_, "elm.tav", {"Person", "Family", "Note", "Place"}, "elm");
+  const auto before = FolderContents(db);
+
+  EXPECT_EQ(Run(db, archive, true), RestoreResult::CountsDiffer);
+  ASSERT_EQ(prompter_.Notices().size(), 1u);
+  EXPECT_EQ(prompter_.Notices()[0].kind, NoticeKind::Information);
+  EXPECT_EQ(prompter_.Notices()[0].text,
+            "Record-types base 5 <> archive 4 don't match\rLook for another archive ZIP that is suitable");
+  EXPECT_EQ(FolderContents(db), before);
+  EXPECT_FALSE(fs::exists(db / "Temp"));
+}
+
+TEST_F(Restore, ALeftOverTempFolderIsClearedBeforeExtracting) {
+  const fs::path db = Database("oak.tav", {"Person"});
+  fs::create_directories(db / "Temp" / "oak.tav" / "rvk$bk");
+  test::WriteFileBytes(db / "Temp" / "oak.tav" / "stale.dat", "stale");
+  test::WriteFileBytes(db / "Temp" / "oak.tav" / "rvk$bk" / "flag", "stale");
+  const std::string archive = ArchiveOf(tmp_, "oak.tav", {"Person"}, "new");
+
+  EXPECT_EQ(Run(db, archive, false), RestoreResult::Restored);
+  EXPECT_FALSE(fs::exists(db / "stale.dat"));
+  EXPECT_FALSE(fs::exists(db / "rvk$bk"));
+  EXPECT_FALSE(fs::exists(db / "Temp"));
+}
+
+TEST_F(Restore, UnusableArchivesChangeNothing) {
+  struct Case {
+    const char* what;
+    std::vector<ArchiveEntry> entries;  // empty: no archive file at all
+    RestoreResult result;
+    const char* notice;
+  };
+  const std::vector<Case> cases = {
+      {"deleted after it was chosen", {}, RestoreResult::FaultyArchive, "Faulty ZIP archive"},
+      {"climbs out", {{"oak.tav\\control.ged", "x"}, {"oak.tav\\..\\..\\evil", "x"}}, RestoreResult::FaultyArchive,
+       "Faulty ZIP archive"},
+      {"no database folder", {{"control.ged", "x"}, {"notes.txt", "x"}}, RestoreResult::NoDatabaseFolder,
+       "The archive holds no database folder"},
+  };
+  for (const Case& c : cases) {
+    TempFolder tmp;
+    const fs::path db = test::WriteDatabase(tmp.Path(), "oak.tav", {"Person"});
+    const auto before = FolderContents(db);
+    const fs::path archive = tmp / "oak.tav(250314-0930).zip";
+    if (!c.entries.empty()) test::BuildArchive(archive, c.entries);
+    ScriptedPrompter prompter;
+    EXPECT_EQ(RestoreFromArchive(db.string(), archive.string(), false, prompter), c.result) << c.what;
+    ASSERT_EQ(prompter.Notices().size(), 1u) << c.what;
+    EXPECT_EQ(prompter.Notices()[0].kind, NoticeKind::Error) << c.what;
+    EXPECT_EQ(prompter.Notices()[0].text, c.notice) << c.what;
+    EXPECT_EQ(prompter.Notices()[0].help, 100) << c.what;
+    EXPECT_EQ(FolderContents(db), before) << c.what;
+    EXPECT_FALSE(fs::exists(db / "Temp")) << c.what;
+    EXPECT_FALSE(fs::exists(tmp / "evil")) << c.what;
+  }
+}
+
+TEST_F(Restore, ATempThatIsALinkIsNeverUsed) {
+  const fs::path db = Database("oak.tav", {"Person"});
+  fs::create_directory(tmp_ / "elsewhere");
+  fs::create_directory_symlink(tmp_ / "elsewhere", db / "Temp");
+  const std::string archive = ArchiveOf(tmp_, "oak.tav", {"Person"}, "new");
+  EXPECT_THROW(Run(db, archive, false), InOutError);
+  EXPECT_TRUE(fs::is_empty(tmp_ / "elsewhere"));
+}
+
+TEST_F(Restore, AFailingSizeLineResetLeavesTheExtractedFilesForTheNextRestore) {
+  const fs::path db = Database("oak.tav", {"Person"});
+  fs::create_directory(db / "control.new");  // the reset cannot write its new file
+  const std::string archive = ArchiveOf(tmp_, "elm.tav", {"Person"}, "elm");
+
+  EXPECT_THROW(Run(db, archive, true), InOutError);
+  EXPECT_TRUE(fs::exists(db / "Temp" / "elm.tav" / "control.ged"));
+
+  fs::remove(db / "control.new");
+  EXPECT_EQ(Run(db, archive, true), RestoreResult::Restored);
+  EXPECT_FALSE(fs::exists(db / "Temp"));
+}
+
+TEST(RestoreHelpers, CountsDeletesAndFindsTheDatabaseFolder) {
+  TempFolder tmp;
+  for (const char* name : {"a.ind", "B.IND", "c.dat", ".h.ind"}) test::WriteFileBytes(tmp / name, "");
+  fs::create_directory(tmp / "d.ind");
+  EXPECT_EQ(CountIndexFiles(tmp.Path().string()), 2);
+
+  fs::create_directories(tmp / "x.tav" / "sub");
+  test::WriteFileBytes(tmp / "x.tav" / "f1", "");
+  test::WriteFileBytes(tmp / "x.tav" / "sub" / "f2", "");
+  EXPECT_TRUE(DeleteFolderFiles((tmp / "x.tav").string()));
+  EXPECT_FALSE(fs::exists(tmp / "x.tav" / "f1"));
+  EXPECT_TRUE(fs::exists(tmp / "x.tav" / "sub" / "f2"));
+  EXPECT_FALSE(DeleteFolderFiles((tmp / "x.tav" / "sub" / "none").string()));
+
+  TempFolder temp;
+  test::WriteFileBytes(temp / "readme.txt", "");
+  EXPECT_FALSE(FindDatabaseFolder(temp.Path().string()));
+  fs::create_directory(temp / "oak.tav");
+  EXPECT_EQ(FindDatabaseFolder(temp.Path().string()), "oak.tav");
+}
+
+}  // namespace
+}  // namespace rav
