@@ -1,0 +1,123 @@
+// ravkit-cli check and show as a script uses them: exit statuses and the
+// JSON reports.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "support/database_builder.h"
+
+namespace rav::test {
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+};
+
+CliRun RunCli(const std::string& args) {
+  const std::string command = std::string(RAVKIT_CLI_PATH) + " " + args + " 2>/dev/null </dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+DatabaseBuilder People(const std::string& folder) {
+  DatabaseBuilder db(folder);
+  db.Ged(GedText().Record("Person", {{"Name", "text"}}).Record("Place", {{"Name", "text"}}));
+  db.Type("Person").Add(Record(1).Text(0, "Ann")).Add(Record(2).Text(0, "Bob"));
+  db.Type("Place").Add(Record(1).Text(0, "Leeds"));
+  return db;
+}
+
+TEST(CliCheck, ExitStatusTellsWhatWasFound) {
+  TempFolder tmp;
+  const auto sound = People("sound.tav").Write(tmp.Path());
+  auto warned = People("warned.tav");
+  warned.Type("Place").NoSpaceFile();
+  auto broken = People("broken.tav");
+  broken.Type("Person").Add(Record(3).Text(0, "Cy").OwnRin(4));
+  auto incomplete = People("incomplete.tav");
+  incomplete.Ged(GedText().Record("Person", {{"Name", "text"}}, true).NoEof());
+  std::filesystem::create_directories(tmp / "plain");
+
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const Case cases[] = {
+      {Quoted(sound), 0},
+      {Quoted(warned.Write(tmp.Path())), 1},
+      {Quoted(broken.Write(tmp.Path())), 2},
+      {Quoted(incomplete.Write(tmp.Path())), 3},
+      {Quoted(tmp / "plain"), 3},
+      {Quoted(tmp / "absent.tav"), 3},
+      {"", 64},
+      {Quoted(sound) + " --bogus", 64},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunCli("check " + c.args).status, c.status) << c.args;
+}
+
+TEST(CliCheck, JsonReportOfAnExpertCheck) {
+  TempFolder tmp;
+  auto db = People("oak.tav");
+  db.Type("Person").Add(Record(3).Text(0, "Cy").Deleted()).Lost(Record(9).Text(0, "old"));
+  const auto folder = db.Write(tmp.Path());
+  const CliRun run = RunCli("check --json --expert --all " + Quoted(folder));
+  EXPECT_EQ(run.status, 2);
+  const auto report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report["database"], "oak.tav");
+  EXPECT_EQ(report["folder"], folder.string());
+  EXPECT_EQ(report["size_type"], 0);
+  EXPECT_EQ(report["chunk_size"], 16);
+  EXPECT_EQ(report["scan_mode"], 0);
+  EXPECT_EQ(report["complete"], true);
+  EXPECT_EQ(report["lists_dat"], true);
+  EXPECT_EQ(report["advice"], "Errors must be removed");
+  EXPECT_EQ(report["has_errors"], true);
+  ASSERT_EQ(report["record_types"].size(), 2u);
+  const auto& person = report["record_types"][0];
+  EXPECT_EQ(person["name"], "Person");
+  EXPECT_EQ(person["records"], 3);
+  EXPECT_EQ(person["last_rin"], 3);
+  EXPECT_EQ(person["errors"], 1);
+  EXPECT_EQ(person["usage"], "0%");
+  const auto& rows = person["rows"];
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (nlohmann::json{{"key", 0}, {"caption", "    1"}, {"status", "OK"}, {"remarks", ""},
+                                     {"start", 0}, {"size", 11}}));
+  EXPECT_EQ(rows[2]["status"], "1 error");
+  EXPECT_EQ(rows[3]["caption"], "    9");
+  EXPECT_EQ(rows[3]["status"], "deleted");
+}
+
+TEST(CliShow, FieldListByRinAndByPosition) {
+  TempFolder tmp;
+  auto db = People("oak.tav");
+  db.Type("Person").Lost(Record(7).Text(0, "Old\x93quote"));
+  const auto folder = db.Write(tmp.Path());
+  CliRun run = RunCli("show --json " + Quoted(folder) + " Person 2");
+  ASSERT_EQ(run.status, 0);
+  auto report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report["title"], "Text for RIN 2");
+  EXPECT_EQ(report["rows"][0], (nlohmann::json{{"caption", "Name"}, {"type", "text"}, {"start", 22},
+                                              {"length", 3}, {"flag", ""}, {"text", "Bob"}}));
+  run = RunCli("show --json " + Quoted(folder) + " 0 --at 32");
+  ASSERT_EQ(run.status, 0);
+  report = nlohmann::json::parse(run.out);
+  EXPECT_EQ(report["title"], "Text for RIN 7");
+  EXPECT_EQ(report["rows"][0]["text"], "Old\u201Cquote");
+  EXPECT_EQ(RunCli("show " + Quoted(folder) + " Nothing 1").status, 64);
+  EXPECT_EQ(RunCli("show " + Quoted(folder) + " Person").status, 64);
+}
+
+}  // namespace
+}  // namespace rav::test
