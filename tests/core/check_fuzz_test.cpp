@@ -1,0 +1,102 @@
+// Any byte of an index, data or space file may be anything: the check must
+// end in order, never crash or read out of bounds (run under the sanitizer
+// build). Mutations are seeded, so a failure repeats.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/checked_database.h"
+
+namespace rav::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+DatabaseBuilder Seed() {
+  DatabaseBuilder db("fuzz.tav");
+  db.Ged(GedText()
+             .Record("Person", {{"Name", "text"}, {"Born", "date"}, {"Sex", "Sex"}, {"Notes", "longtext"},
+                                {"Lived", "Residence"}, {"Parent", "Person"}})
+             .Record("Place", {{"Name", "text"}, {"In", "Place"}})
+             .Group("Residence", {{"Town", "text"}, {"From", "date"}, {"Also", "Residence"}})
+             .Choice("Sex", {"Male", "Female"}));
+  auto& people = db.Type("Person");
+  for (int rin = 1; rin <= 30; ++rin) {
+    Record r(rin);
+    r.Text(0, "Person " + std::to_string(rin)).Date(1, DateValue(rin % 28, rin % 13, 1800 + rin)).Choice(2, 1);
+    if (rin % 3 == 0) r.LongText(3, std::string(rin * 3, 'n'));
+    if (rin % 4 == 0) r.Group(4, Fields().Text(0, "Leeds").Group(2, Fields().Text(0, "York")));
+    if (rin % 5 == 0) r.Repeat(5, {Value::Link(1), Value::Link(2)});
+    people.Add(r);
+    if (rin % 7 == 0) people.Lost(Record(rin).Text(0, "old copy").Deleted(rin % 2 == 0));
+  }
+  people.FreeExtent(200, 4);
+  for (int rin = 1; rin <= 10; ++rin) db.Type("Place").Add(Record(rin).Text(0, "Town").Link(1, 1));
+  return db;
+}
+
+void Mutate(const fs::path& folder, std::mt19937& random) {
+  static const char* const kFiles[] = {"Person.ind", "Person.dat", "Person.spc", "Place.ind", "Place.dat", "Place.spc"};
+  const fs::path file = folder / kFiles[random() % 6];
+  std::string bytes = ReadFileBytes(file);
+  switch (random() % 8) {
+    case 0:  // the file is gone
+      fs::remove(file);
+      return;
+    case 1:  // cut short
+      bytes.resize(bytes.empty() ? 0 : random() % bytes.size());
+      break;
+    case 2:  // grown with junk
+      for (unsigned n = random() % 300; n > 0; --n) bytes.push_back(static_cast<char>(random()));
+      break;
+    default:  // bytes flipped
+      for (unsigned n = 1 + random() % 12; n > 0 && !bytes.empty(); --n)
+        bytes[random() % bytes.size()] = static_cast<char>(random());
+  }
+  WriteFileBytes(file, bytes);
+}
+
+TEST(CheckFuzz, MutatedDatabasesEndInOrder) {
+  TempFolder tmp;
+  const fs::path original = Seed().Write(tmp.Path() / "seed");
+  for (unsigned seed = 1; seed <= 120; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const fs::path folder = tmp.Path() / "work" / "fuzz.tav";
+    fs::remove_all(folder.parent_path());
+    fs::create_directories(folder.parent_path());
+    fs::copy(original, folder);
+    for (unsigned n = 1 + random() % 3; n > 0; --n) Mutate(folder, random);
+
+    for (bool expert : {true, false}) {
+      SilentPrompter quiet;
+      TDatabaseState state;
+      state.Expert = expert;
+      struct Host : RecordSheetHost {
+        TDatabaseState& state;
+        Prompter& prompter;
+        std::vector<std::unique_ptr<TRecordTypeScan>> sheets;
+        Host(TDatabaseState& s, Prompter& p) : state(s), prompter(p) {}
+        TRecordTypeScan& CreateSheet(int, const std::string&) override {
+          sheets.push_back(std::make_unique<TRecordTypeScan>(state, prompter));
+          sheets.back()->SetShowAll(true);
+          return *sheets.back();
+        }
+        void DropSheet(int) override { sheets.pop_back(); }
+      } host(state, quiet);
+      const OpenStatus status = OpenAndScan(state, folder.string(), quiet, &host);
+      EXPECT_TRUE(status == OpenStatus::Scanned || status == OpenStatus::WrongSizeType);
+      for (auto& sheet : host.sheets) {
+        for (const TRecordRow& row : sheet->Rows()) {
+          const TFieldListing listing = sheet->ShowRecord(row.key, std::atoi(row.caption.c_str()));
+          EXPECT_EQ(listing.shown, row.key >= kKeyMissing);
+        }
+        sheet->ReScan();
+        EXPECT_GE(sheet->Counts().records, 0);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rav::test
