@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "maintenance_fixture.h"
+
+namespace rav::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+  int status = -1;
+  std::string out;
+  nlohmann::json json() const { return nlohmann::json::parse(out); }
+};
+
+std::string Quoted(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+CliResult RunCli(const std::vector<std::string>& args) {
+  std::string command = Quoted(RAVKIT_CLI_PATH);
+  for (const std::string& a : args) command += " " + Quoted(a);
+  command += " 2>/dev/null </dev/null";
+  CliResult result;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, got);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The three record types, without the faults that the check reports.
+DatabaseBuilder SoundThreeTypes(const std::string& folderName) {
+  DatabaseBuilder db(folderName);
+  db.Ged(GedText().Record("Person", {{"Name", "text"}}).Record("Family", {{"Husband", "Person"}}).Record(
+      "Source", {{"Title", "text"}}));
+  db.Type("Person").Add(Record(1).Text(0, "Jones").AtChunk(3)).Add(Record(2).Text(0, "Smith").AtChunk(0));
+  db.Type("Family").Add(Record(1).Link(0, 1)).IndexEntries(300);
+  db.Type("Source").IndexEntries(3);
+  return db;
+}
+
+std::vector<std::string> StatusesOf(const nlohmann::json& report) {
+  std::vector<std::string> out;
+  for (const auto& t : report["record_types"]) out.push_back(t["name"].get<std::string>() + " " +
+                                                              t["status"].get<std::string>());
+  return out;
+}
+
+TEST(MaintenanceCli, ReorganiseThenRestore) {
+  TempFolder tmp;
+  const fs::path folder = SoundThreeTypes("oak.tav").Write(tmp.Path());
+  const auto before = FilesIn(folder);
+
+  const CliResult run = RunCli({"reorganise", folder.string(), "--json"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto report = run.json();
+  EXPECT_TRUE(report["ok"].get<bool>());
+  EXPECT_EQ(StatusesOf(report), (std::vector<std::string>{"Person OK", "Family OK", "Source OK"}));
+  EXPECT_TRUE(report["messages"].empty());
+  EXPECT_NE(FilesIn(folder), before);
+
+  const CliResult prev = RunCli({"previous", folder.string(), "--json"});
+  EXPECT_EQ(prev.status, 0);
+  EXPECT_EQ(prev.json()["status"], "complete");
+  const std::string text = prev.json()["text"];
+  EXPECT_EQ(text.substr(text.size() - 9), " complete");
+
+  // A previous version exists: the sheet would not offer Reorganize.
+  const CliResult again = RunCli({"reorganise", folder.string(), "--json"});
+  EXPECT_EQ(again.status, 3);
+  EXPECT_FALSE(again.json()["ok"].get<bool>());
+
+  const CliResult restore = RunCli({"previous", folder.string(), "--restore", "--json"});
+  EXPECT_EQ(restore.status, 0);
+  EXPECT_EQ(restore.json()["status"], "none");
+  EXPECT_EQ(restore.json()["text"], "none");
+  EXPECT_EQ(FilesIn(folder), before);
+  EXPECT_EQ(RunCli({"previous", folder.string(), "--purge"}).status, 3);
+}
+
+TEST(MaintenanceCli, ReorganiseRefusesADatabaseWithErrors) {
+  TempFolder tmp;
+  DatabaseBuilder db = SoundThreeTypes("oak.tav");
+  db.Type("Family").Add(Record(2).OwnRin(9));
+  const fs::path folder = db.Write(tmp.Path());
+  const auto before = FilesIn(folder);
+  const CliResult run = RunCli({"reorganise", folder.string(), "--json"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.json()["messages"].back()["text"], "Errors must be removed");
+  EXPECT_EQ(FilesIn(folder), before);
+  EXPECT_FALSE(fs::exists(folder / "rvk$bk"));
+
+  EXPECT_EQ(RunCli({"reorganise", (tmp / "nothing").string()}).status, 3);
+}
+
+TEST(MaintenanceCli, ResizeIntoANewFolder) {
+  TempFolder tmp;
+  const fs::path folder = SoundThreeTypes("Smith.tvm").Write(tmp.Path());
+  const auto before = FilesIn(folder);
+
+  const CliResult run = RunCli({"resize", folder.string(), "--to", "TAV", "--json"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto report = run.json();
+  EXPECT_EQ(fs::path(report["folder"].get<std::string>()), tmp / "Smith.tav");
+  EXPECT_EQ(StatusesOf(report), (std::vector<std::string>{"Person OK", "Family OK", "Source OK"}));
+  EXPECT_EQ(FilesIn(folder), before);
+  EXPECT_EQ(RunCli({"check", (tmp / "Smith.tav").string()}).status, 0);
+
+  const CliResult exists = RunCli({"resize", folder.string(), "--to", ".tav", "--json"});
+  EXPECT_EQ(exists.status, 3);
+  EXPECT_EQ(exists.json()["messages"][0]["text"],
+            "Database " + (tmp / "Smith.tav").string() + " exists - please change");
+
+  fs::create_directory(tmp / "elsewhere");
+  const CliResult named =
+      RunCli({"resize", folder.string(), "--to", "tvg", "--name", "Jones (2)", "--dir", (tmp / "elsewhere").string()});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "Jones (2).tvg" / "Person.dat"));
+
+  EXPECT_EQ(RunCli({"resize", folder.string(), "--to", ".tvm"}).status, 3);   // its own size
+  EXPECT_EQ(RunCli({"resize", folder.string(), "--to", ".zip"}).status, 64);
+  EXPECT_EQ(RunCli({"resize", folder.string(), "--to", ".tvg", "--name", "../x"}).status, 64);
+}
+
+}  // namespace
+}  // namespace rav::test
