@@ -44,7 +44,9 @@ void ExpectDefinitions(const TDBDef& defs, const DefCase& c) {
   for (const EntryExpect& e : c.entries) {
     const bool valid = !(e.code == -1 && e.name.empty());
     EXPECT_EQ(defs.IsValidEntry(e.def, e.entry), valid) << e.def << "." << e.entry;
-    if (e.code != kWord) EXPECT_EQ(defs.EntryCode(e.def, e.entry), e.code) << e.def << "." << e.entry;
+    if (e.code != kWord) {
+      EXPECT_EQ(defs.EntryCode(e.def, e.entry), e.code) << e.def << "." << e.entry;
+    }
     EXPECT_EQ(defs.EntryName(e.def, e.entry), e.name) << e.def << "." << e.entry;
   }
 }
@@ -231,10 +233,12 @@ TEST(DBDef, BeyondTheTablesTheExcessIsIgnoredWithOneNotice) {
     for (int i = 0; i < 24; ++i) EXPECT_EQ(defs.DefName(i), c.names.count(i) ? c.names.at(i) : "") << i;
     for (const EntryExpect& e : c.entries) {
       EXPECT_EQ(defs.EntryName(e.def, e.entry), e.name) << e.def << "." << e.entry;
-      if (e.code != kWord) EXPECT_EQ(defs.EntryCode(e.def, e.entry), e.code) << e.def << "." << e.entry;
+      if (e.code != kWord) {
+        EXPECT_EQ(defs.EntryCode(e.def, e.entry), e.code) << e.def << "." << e.entry;
+      }
     }
     for (int def = -1; def <= 30; ++def)
-      for (int entry = -1; entry <= 60; ++entry) defs.EntryName(def, entry), defs.EntryCode(def, entry);
+      for (int entry = kMaxEntries; entry <= 60; ++entry) EXPECT_EQ(defs.EntryCode(def, entry), -1);
   }
 }
 
