@@ -1,0 +1,452 @@
+#include "app/main_form_gui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/ansi_text_gui.h"
+#include "app/design_layout_gui.h"
+#include "app/help_gui.h"
+#include "app/message_box_gui.h"
+#include "app/summary_picture_gui.h"
+#include "definitions/db_defs.h"
+#include "platform/guarded_call.h"
+#include "records/rec_tab_sh_gui.h"
+#include "widgets/dirlist_gui.h"
+
+namespace rav::gui {
+
+namespace {
+
+constexpr const char* kTitle = "Tavrin Ravkit";
+constexpr const char* kMaintenanceCaption = "Maintenance";
+constexpr const char* kBackupCaption = "Back-up";
+constexpr const char* kReScanCaption = "Re-scan";
+
+std::string Encode(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString Decode(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+bool FolderExists(const std::string& folder) {
+  std::error_code ec;
+  return !folder.empty() && std::filesystem::is_directory(folder, ec);
+}
+
+// The folder that holds Folder, with its trailing separator.
+std::string ParentWithSeparator(const std::string& folder) {
+  const size_t slash = folder.find_last_of('/');
+  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+std::string LastComponent(const std::string& folder) {
+  const size_t slash = folder.find_last_of('/');
+  return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+// A tab caption shows an ampersand as itself.
+QString TabCaption(const QString& text) {
+  QString caption = text;
+  return caption.replace(QChar('&'), QStringLiteral("&&"));
+}
+
+// Stands in for a sheet that this build does not have yet.
+QWidget* PlaceholderPage(const QString& title, const QString& text) {
+  auto* page = new QWidget;
+  page->setWindowTitle(title);
+  auto* label = new QLabel(text, page);
+  label->setAlignment(Qt::AlignCenter);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(label);
+  return page;
+}
+
+QPushButton* Button(const QString& caption, QWidget* parent, int left, int top, int width, int height) {
+  auto* button = new QPushButton(caption, parent);
+  PlaceAt(button, left, top, width, height);
+  return button;
+}
+
+QLabel* Label(const QString& caption, QWidget* parent, int left, int top) {
+  auto* label = new QLabel(caption, parent);
+  PlaceSized(label, left, top);
+  return label;
+}
+
+}  // namespace
+
+TFormEnvironment TFormEnvironment::FromProcess() {
+  TFormEnvironment env;
+  env.settings = SettingsEnvironment::FromProcess();
+  env.programFile = Encode(QCoreApplication::applicationFilePath());
+  env.defaultStartFolder = Encode(QDir::homePath()) + "/Tavrin";
+  return env;
+}
+
+TForm1::TForm1(TFormEnvironment environment, Prompter* prompter, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      environment_(std::move(environment)),
+      prompter_(prompter) {
+  if (!prompter_) {
+    ownPrompter_ = std::make_unique<QtPrompter>(this);
+    prompter_ = ownPrompter_.get();
+  }
+  setWindowTitle(QString::fromLatin1(kTitle));
+  setFixedSize(kClientWidth, kClientHeight);
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setGeometry(0, 0, kClientWidth, kClientHeight);
+  HelpSystem::SetHelpContext(PageControl1, HelpSystem::kMainWindowContext);
+  BuildSummarySheet();
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 0) TabSheet1Enter();
+  });
+  state_.Summary.SetListener(this);
+  maintenanceFactory_ = [](TForm1&) {
+    return PlaceholderPage(QString::fromLatin1(kMaintenanceCaption),
+                           QStringLiteral("The Maintenance sheet is not part of this build yet."));
+  };
+  backupFactory_ = [](TForm1&) {
+    return PlaceholderPage(QStringLiteral("Backup and Restore"),
+                           QStringLiteral("The Backup and Restore sheet is not part of this build yet."));
+  };
+}
+
+TForm1::~TForm1() {
+  // The sheets use the state and the prompter, which go before the children.
+  state_.Summary.SetListener(nullptr);
+  FreeRecordSheets();
+  delete maintSheet_.data();
+  delete backupSheet_.data();
+}
+
+void TForm1::BuildSummarySheet() {
+  TabSheet1 = new QWidget;
+  PageControl1->addTab(TabSheet1, QStringLiteral("Summary"));
+  BuildFolderGroup();
+  BuildButtons();
+  BuildSummaryLabels();
+  setTabOrder(DriveComboBox1, FolderOutline);
+  setTabOrder(FolderOutline, MaintenanceBut);
+  setTabOrder(MaintenanceBut, BackupBut);
+  setTabOrder(BackupBut, ExpertBox);
+  setTabOrder(ExpertBox, HelpButton);
+  setTabOrder(HelpButton, ExitButton);
+}
+
+void TForm1::BuildFolderGroup() {
+  GroupBox1 = new QGroupBox(QStringLiteral("Database"), TabSheet1);
+  PlaceAt(GroupBox1, 25, 20, 320, 482);
+  DriveComboBox1 = new TDriveComboBox(GroupBox1);
+  PlaceInGroup(GroupBox1, DriveComboBox1, 132, 9, 145, 26);
+  FolderOutline = new TDirectoryListBox(GroupBox1);
+  PlaceInGroup(GroupBox1, FolderOutline, 14, 59, 264, 384);
+  FolderOutline->SetItemHeight(20);
+  DriveComboBox1->SetDirList(FolderOutline);
+  connect(FolderOutline, &TDirectoryListBox::OnChange, this, &TForm1::FolderOutlineChange);
+}
+
+void TForm1::BuildButtons() {
+  MaintenanceBut = Button(QString::fromLatin1(kMaintenanceCaption), TabSheet1, 520, 80, 104, 31);
+  MaintenanceBut->setToolTip(QStringLiteral("Click to go to maitenace."));
+  connect(MaintenanceBut, &QPushButton::clicked, this, &TForm1::MaintenancebutClick);
+  BackupBut = Button(QString::fromLatin1(kBackupCaption), TabSheet1, 640, 80, 94, 31);
+  BackupBut->setToolTip(QStringLiteral("Open the backup and Restore Sheet."));
+  connect(BackupBut, &QPushButton::clicked, this, &TForm1::BackupButClick);
+  ExpertBox = new QCheckBox(QStringLiteral("Advanced"), TabSheet1);
+  PlaceSized(ExpertBox, 398, 88, 85, 24);
+  ExpertBox->setToolTip(QStringLiteral(
+      "Check this to allow more information on Record-type sheets. Uncheck for less information."));
+  connect(ExpertBox, &QCheckBox::toggled, this, &TForm1::ExpertBoxChange);
+  HelpButton = Button(QStringLiteral("&Help"), TabSheet1, 395, 130, 94, 31);
+  connect(HelpButton, &QPushButton::clicked, this, &TForm1::HelpButtonClick);
+  ExitButton = Button(QStringLiteral("E&xit"), TabSheet1, 520, 130, 104, 31);
+  connect(ExitButton, &QPushButton::clicked, this, &TForm1::ExitButtonClick);
+}
+
+void TForm1::BuildSummaryLabels() {
+  Label3 = Label(QStringLiteral("Summary"), TabSheet1, 385, 192);
+  Label1 = Label(QStringLiteral("Type"), TabSheet1, 385, 220);
+  Label2 = new QLabel(QStringLiteral("Records"), TabSheet1);
+  PlaceSized(Label2, 465, 220, 53);
+  Label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  Label5 = Label(QStringLiteral("Errors"), TabSheet1, 530, 220);
+  Label4 = new QLabel(QStringLiteral("Warnings"), TabSheet1);
+  PlaceSized(Label4, 585, 220, 78, 18);
+  Image1 = new TSummaryPicture(TabSheet1);
+  Image1->move(385, 249);
+  Message = new QLabel(QStringLiteral("Message"), TabSheet1);
+  PlaceAt(Message, 389, 486, 365, 19);
+}
+
+void TForm1::Guarded(const std::function<void()>& body) { GuardedCall(*prompter_, body); }
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  Guarded([&] { FormActivate(); });
+  // The start folder may open a database; that waits until the window is up.
+  QMetaObject::invokeMethod(this, [this] { Guarded([&] { OpenStartFolder(); }); }, Qt::QueuedConnection);
+}
+
+void TForm1::FormActivate() {
+  state_.RecordsChanged = state_.Reorganised = state_.MissingSpace = false;
+  sheetCount_ = 0;
+  state_.ErrorSet = state_.WarningSet = 0;
+  state_.DBDef.reset();
+  state_.Expert = false;
+  state_.ReopenDatabase = false;
+  // Nothing to back up, maintain or scan until a database is open.
+  BackupBut->setEnabled(false);
+  MaintenanceBut->setEnabled(false);
+  ExpertBox->setEnabled(false);
+
+  settings_ = std::make_unique<IniFile>(PrepareSettingsPath(environment_.settings, environment_.programFile));
+  help_ = new HelpSystem(this);
+  help_->InstallF1Handler(*qApp);
+  if (ownPrompter_) ownPrompter_->SetHelp(help_);
+
+  PlaceWindow();
+  ExpertBox->setChecked(settings_->ReadInteger("Form", "expert", 0) > 0);
+  state_.Expert = ExpertBox->isChecked();
+}
+
+void TForm1::PlaceWindow() {
+  const QRect screenArea = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
+  const int left = settings_->ReadInteger("Form", "Left", (screenArea.width() - width()) / 2);
+  const int top = settings_->ReadInteger("Form", "Top", (screenArea.height() - height()) / 2);
+  // A place on a screen that is no longer there would hide the window.
+  const QRect wanted(left, top, width(), height());
+  bool visible = false;
+  for (const QScreen* s : QGuiApplication::screens()) visible = visible || s->geometry().intersects(wanted);
+  if (visible || QGuiApplication::screens().isEmpty())
+    move(left, top);
+  else
+    move((screenArea.width() - width()) / 2, (screenArea.height() - height()) / 2);
+}
+
+void TForm1::OpenStartFolder() {
+  const std::string start = settings_->ReadString("Folder", "StartFolder", environment_.defaultStartFolder);
+  FolderOutline->SetFolderPath(Decode(FolderExists(start) ? start : environment_.rootFolder));
+}
+
+void TForm1::FolderOutlineChange() {
+  Guarded([&] { OpenFolder(Encode(FolderOutline->FolderPath())); });
+}
+
+void TForm1::OpenFolder(const std::string& folder) {
+  MaintenanceBut->setEnabled(false);
+  ExpertBox->setEnabled(false);
+  BackupBut->setText(QString::fromLatin1(kBackupCaption));
+  state_.ShowVerdict(*prompter_);
+  if (state_.DBDef) BackupBut->setEnabled(false);
+  FreeRecordSheets();
+  FreeMaintSheet();
+  Message->clear();
+  setWindowTitle(QString::fromLatin1(kTitle));
+
+  const bool database = SizeTypeOfFolder(folder) >= 0;
+  std::error_code ec;
+  if (database && std::filesystem::exists(folder + "/control.ged", ec)) {
+    if (settings_) WriteSetting("Folder", "StartFolder", ParentWithSeparator(folder));
+    setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(": ") + Decode(LastComponent(folder)));
+  }
+  const OpenStatus status = OpenDefinitions(state_, folder, *prompter_);
+  if (state_.DBDef) BackupBut->setEnabled(true);
+  if (status == OpenStatus::NoDefinitionFile) Message->setText(QString::fromLatin1(kNoDefinitionFileText));
+  if (status != OpenStatus::Opened) return;
+
+  ExpertBox->setEnabled(true);
+  if (BuildRecordSheets()) {
+    MaintenanceBut->setText(QString::fromLatin1(kMaintenanceCaption));
+    MaintenanceBut->setEnabled(!state_.HasErrors);
+    BackupBut->setEnabled(true);
+  } else {
+    MaintenanceBut->setEnabled(false);
+  }
+  CheckListsFile();
+}
+
+bool TForm1::BuildRecordSheets() {
+  if (!state_.DBDef) return false;
+  FreeRecordSheets();
+  const QPointer<QWidget> remembered = PageControl1->currentWidget();
+  const bool built = rav::BuildRecordSheets(state_, *prompter_, *this);
+  if (state_.ScanMode != kScanStop && remembered) PageControl1->setCurrentWidget(remembered);
+  return built;
+}
+
+void TForm1::FreeRecordSheets() {
+  while (sheetCount_ > 0) {
+    --sheetCount_;
+    delete recSheets_[sheetCount_];
+    recSheets_[sheetCount_] = nullptr;
+  }
+}
+
+void TForm1::CheckListsFile() { rav::CheckListsFile(state_.DBFolder, *prompter_); }
+
+TRecordTypeScan& TForm1::CreateSheet(int, const std::string& name) {
+  auto* sheet = new TRecTabSh(state_, *prompter_, this);
+  const QString caption = QStringFromAnsi(name);
+  sheet->SetCaption(caption);
+  recSheets_[sheetCount_++] = sheet;
+  PageControl1->addTab(sheet, TabCaption(caption));
+  PageControl1->setCurrentWidget(sheet);
+  return sheet->Scan();
+}
+
+void TForm1::DropSheet(int) {
+  --sheetCount_;
+  TRecTabSh* sheet = recSheets_[sheetCount_];
+  recSheets_[sheetCount_] = nullptr;
+  if (sheetCount_ >= 2) PageControl1->setCurrentWidget(recSheets_[sheetCount_ - 1]);
+  delete sheet;
+}
+
+void TForm1::SummaryCleared() { Image1->ClearSummary(); }
+
+void TForm1::SummaryLineShown(int recType, const std::string& advice, bool maintenanceAllowed) {
+  if (const auto& line = state_.Summary.Line(recType)) Image1->ShowSummaryLine(recType, *line);
+  if (maintenanceAllowed) MaintenanceBut->setEnabled(true);
+  Message->setText(QString::fromStdString(advice));
+}
+
+void TForm1::SummaryRepaint() { repaint(); }
+
+void TForm1::ExpertBoxChange() {
+  Guarded([&] {
+    state_.Expert = ExpertBox->isChecked();
+    if (sheetCount_ > 0) {
+      FreeRecordSheets();
+      BuildRecordSheets();
+    }
+  });
+}
+
+void TForm1::MaintenancebutClick() {
+  Guarded([&] {
+    if (maintSheet_) {
+      FreeMaintSheet();
+      MaintenanceBut->setText(QString::fromLatin1(kMaintenanceCaption));
+      BuildRecordSheets();
+      return;
+    }
+    FreeRecordSheets();
+    state_.Reorganised = false;
+    maintSheet_ = maintenanceFactory_(*this);
+    PageControl1->addTab(maintSheet_, TabCaption(maintSheet_->windowTitle()));
+    PageControl1->setCurrentWidget(maintSheet_);
+    MaintenanceBut->setText(QString::fromLatin1(kReScanCaption));
+    Message->setText(QStringLiteral("Re-scan to update summary"));
+  });
+}
+
+void TForm1::FreeMaintSheet() {
+  delete maintSheet_.data();
+  maintSheet_ = nullptr;
+}
+
+void TForm1::BackupButClick() {
+  Guarded([&] {
+    if (!backupFrame_ && BackupBut->text() == QLatin1String(kReScanCaption)) {
+      BackupBut->setText(QString::fromLatin1(kBackupCaption));
+      BuildRecordSheets();
+      return;
+    }
+    if (backupFrame_) return;
+    FreeRecordSheets();
+    MaintenanceBut->setEnabled(false);
+    backupSheet_ = new QWidget;
+    PageControl1->addTab(backupSheet_, QStringLiteral("Backup and Restore"));
+    backupFrame_ = backupFactory_(*this);
+    auto* layout = new QVBoxLayout(backupSheet_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(backupFrame_);
+    PageControl1->setCurrentWidget(backupSheet_);
+  });
+}
+
+void TForm1::TabSheet1Enter() {
+  Guarded([&] {
+    if (!backupFrame_) return;
+    CloseBackupSheet();
+    if (state_.ReopenDatabase)
+      OpenFolder(Encode(FolderOutline->FolderPath()));
+    else
+      BackupBut->setText(QString::fromLatin1(kReScanCaption));
+  });
+}
+
+void TForm1::CloseBackupSheet() {
+  delete backupFrame_.data();
+  backupFrame_ = nullptr;
+  delete backupSheet_.data();
+  backupSheet_ = nullptr;
+}
+
+void TForm1::HelpButtonClick() {
+  Guarded([&] {
+    if (help_) help_->ShowHelp(HelpSystem::kDefaultContext);
+  });
+}
+
+void TForm1::ExitButtonClick() { close(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  if (!closed_) {
+    closed_ = true;
+    FormClose();
+  }
+  event->accept();
+}
+
+bool TForm1::FormCloseQuery() {
+  if (help_) {
+    help_->RemoveF1Handler(*qApp);
+    help_->CloseAll();
+  }
+  return true;
+}
+
+void TForm1::FormClose() {
+  Guarded([&] { state_.ShowVerdict(*prompter_); });
+  if (settings_) {
+    WriteSetting("Form", "Left", x());
+    WriteSetting("Form", "Top", y());
+    WriteSetting("Form", "expert", ExpertBox->isChecked() ? 1 : 0);
+  }
+  settings_.reset();
+  FreeRecordSheets();
+  state_.DBDef.reset();
+}
+
+// The settings are a convenience: a file that cannot be written is told
+// once, and the program goes on without it.
+void TForm1::WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
+  try {
+    settings_->WriteString(section, key, value);
+  } catch (const std::exception& error) {
+    if (settingsFailureTold_) return;
+    settingsFailureTold_ = true;
+    prompter_->Notify(Notice{NoticeKind::Error, error.what(), 0});
+  }
+}
+
+void TForm1::WriteSetting(const std::string& section, const std::string& key, int32_t value) {
+  WriteSetting(section, key, std::to_string(value));
+}
+
+}  // namespace rav::gui
