@@ -1,7 +1,245 @@
+// ravkit-cli backup, archives, restore, import-archive, import-database,
+// export and delete-archive: the backup frame's actions on paths given as
+// arguments, without the settings file.
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+
+#include "app/database_open.h"
+#include "backup/archive_files.h"
+#include "backup/archive_list.h"
+#include "backup/archive_names.h"
+#include "backup/database_import.h"
+#include "backup/folder_entries.h"
+#include "backup/list_entry.h"
+#include "backup/restore.h"
+#include "backup/zip_backup.h"
+#include "cli/cli_prompter.h"
 #include "cli/commands.h"
+#include "cli/database_args.h"
+#include "platform/data_folder.h"
+#include "platform/errors.h"
 
 namespace rav::cli {
 
-void AddBackupCommands(CLI::App& /*app*/, int& /*status*/) {}
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FullPath(const std::string& argument) { return fs::absolute(argument).lexically_normal().string(); }
+
+// Prints the command's result: its JSON report, or Line on standard output.
+int Finish(int status, CliPrompter& prompter, bool json, nlohmann::json report, const std::string& line) {
+  if (json) {
+    report["ok"] = status == kExitOk || status == kExitWarnings;
+    report["messages"] = prompter.MessagesJson();
+    std::cout << report.dump(2) << "\n";
+  } else if (!line.empty()) {
+    std::cout << Utf8FromAnsi(line) << "\n";
+  }
+  return status;
+}
+
+int Fail(int status, const std::string& text, CliPrompter& prompter, bool json, nlohmann::json report = {}) {
+  if (!text.empty()) prompter.Notify({NoticeKind::Error, text, 0});
+  return Finish(status, prompter, json, report.is_null() ? nlohmann::json::object() : report, "");
+}
+
+int RunBackup(const std::string& folderArg, const std::string& backupDir, bool json) {
+  CliPrompter prompter(false);
+  TDatabaseState state;
+  const std::string folder = DatabaseFolder(folderArg);
+  const OpenStatus status = OpenAndScan(state, folder, prompter);
+  if (status != OpenStatus::Scanned && status != OpenStatus::NoRecordTypes)
+    return ReportCannotOpen(status, folder, prompter, json);
+  const char mark = FaultMark(state.HasErrors, state.HasWarnings, state.MissingSpace);
+  std::string archive;
+  try {
+    archive = SaveAsZip(folder, FullPath(backupDir), mark, LocalTimeNow());
+  } catch (const rav::Error& e) {
+    return Fail(kExitErrors, e.what(), prompter, json);
+  }
+  return Finish(mark == kFaultFree ? kExitOk : kExitWarnings, prompter, json,
+                {{"archive", Utf8FromAnsi(archive)}, {"fault_mark", std::string(1, mark)}}, archive);
+}
+
+int RunArchives(const std::string& backupDir, bool dateOrder, bool json) {
+  CliPrompter prompter(false);
+  const std::vector<std::string> names = FillList(FullPath(backupDir), !dateOrder);
+  nlohmann::json entries = nlohmann::json::array();
+  for (const std::string& name : names) {
+    const ParsedEntry parsed = ParseListEntry(name);
+    entries.push_back({{"name", Utf8FromAnsi(name)},
+                       {"database", Utf8FromAnsi(parsed.Database)},
+                       {"date", Utf8FromAnsi(parsed.Date)},
+                       {"mark", parsed.Mark},
+                       {"time", Utf8FromAnsi(parsed.Time)}});
+  }
+  if (!json)
+    for (const std::string& name : names) std::cout << Utf8FromAnsi(name) << "\n";
+  return Finish(kExitOk, prompter, json, {{"entries", entries}}, "");
+}
+
+int RunRestore(const std::string& archiveArg, const std::string& folderArg, bool controlGedOnly, bool json) {
+  CliPrompter prompter(false);
+  const std::string archive = FullPath(archiveArg);
+  const std::string folder = DatabaseFolder(folderArg);
+  nlohmann::json report = {{"verdict", ""}, {"reopen", false}};
+  if (!fs::is_directory(folder)) return Fail(kExitCannotStart, NotDatabaseText(folder), prompter, json, report);
+  EntryDisplay shown;
+  try {
+    shown = DisplayListEntry(LastComponent(archive), folder, controlGedOnly);
+  } catch (const rav::Error& e) {
+    return Fail(kExitCannotStart, e.what(), prompter, json, report);
+  }
+  report["verdict"] = shown.Verdict.Text;
+  if (!json) std::cout << Utf8FromAnsi(shown.RestoreFile) << "\n" << shown.Verdict.Text << "\n";
+  if (!shown.Verdict.RestoreEnabled)
+    return Fail(kExitCannotStart, "Restore refused: " + shown.Verdict.Text, prompter, json, report);
+  try {
+    const RestoreResult result = RestoreFromArchive(folder, archive, controlGedOnly, prompter);
+    if (result == RestoreResult::Failed)
+      prompter.Notify({NoticeKind::Error, "Restore failed: a file could not be put in place", 0});
+    report["reopen"] = result == RestoreResult::Restored;
+    return Finish(result == RestoreResult::Restored ? kExitOk : kExitErrors, prompter, json, report,
+                  result == RestoreResult::Restored ? "Restored" : "");
+  } catch (const rav::Error& e) {
+    return Fail(kExitErrors, e.what(), prompter, json, report);
+  }
+}
+
+int RunImportArchive(const std::string& file, const std::string& backupDir, bool json) {
+  CliPrompter prompter(false);
+  std::string reason;
+  const std::string result = AddZipToBackups(FullPath(file), FullPath(backupDir), &reason);
+  if (!reason.empty()) prompter.Notify({NoticeKind::Error, reason, 0});
+  return Finish(result == kZipAdded ? kExitOk : kExitErrors, prompter, json, {{"result", result}}, result);
+}
+
+// A private parent for the import's temporary folder, removed afterwards.
+class ImportWorkspace {
+ public:
+  ImportWorkspace() {
+    std::string pattern = (fs::temp_directory_path() / "ravkit-import-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw InOutError::FromErrno(errno);
+    path_ = pattern;
+  }
+  ~ImportWorkspace() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  ImportWorkspace(const ImportWorkspace&) = delete;
+  ImportWorkspace& operator=(const ImportWorkspace&) = delete;
+  std::string TempFolder() const { return JoinPath(path_, kTempFolderName); }
+
+ private:
+  std::string path_;
+};
+
+int RunImportDatabase(const std::string& file, const std::string& dataFolderArg, bool yes, bool json) {
+  CliPrompter prompter(yes);
+  const std::string dataFolder = dataFolderArg.empty() ? DataFolder() : FullPath(dataFolderArg);
+  nlohmann::json report = {{"result", ""}};
+  try {
+    const ImportWorkspace workspace;
+    const ImportResult result = AddDatabaseFromZip(FullPath(file), dataFolder, workspace.TempFolder(), prompter);
+    report["result"] = result.Text;
+    if (!result.Text.empty()) report["database"] = Utf8FromAnsi(result.Name);
+    switch (result.Outcome) {
+      case ImportOutcome::Added:
+      case ImportOutcome::AddedAsBackup: return Finish(kExitOk, prompter, json, report, result.Text);
+      case ImportOutcome::NoDatabaseName: return Finish(kExitCannotStart, prompter, json, report, "");
+      case ImportOutcome::NotAdded: return Finish(kExitErrors, prompter, json, report, result.Text);
+      case ImportOutcome::FaultyArchive: break;
+    }
+    return Finish(kExitErrors, prompter, json, report, "");
+  } catch (const rav::Error& e) {
+    return Fail(kExitErrors, e.what(), prompter, json, report);
+  }
+}
+
+int RunExport(const std::string& archive, const std::string& folder, bool json) {
+  CliPrompter prompter(false);
+  try {
+    const std::string written = ExportArchive(FullPath(archive), FullPath(folder));
+    return Finish(kExitOk, prompter, json, {{"result", kCopyComplete}, {"file", Utf8FromAnsi(written)}},
+                  kCopyComplete);
+  } catch (const rav::Error& e) {
+    prompter.Notify({NoticeKind::Warning, e.what(), 0});
+    return Finish(kExitErrors, prompter, json, {{"result", ""}}, "");
+  }
+}
+
+int RunDeleteArchive(const std::string& archiveArg, bool json) {
+  CliPrompter prompter(false);
+  const std::string archive = FullPath(archiveArg);
+  // As in the frame, only an entry recognised as a back-up can be deleted.
+  if (!ParseListEntry(LastComponent(archive)).Recognised)
+    return Fail(kExitCannotStart, "Not a back-up archive: " + archive, prompter, json);
+  if (!DeleteArchive(archive)) {
+    prompter.Notify({NoticeKind::Information, kDeleteFailed, 0});
+    return Finish(kExitErrors, prompter, json, nlohmann::json::object(), "");
+  }
+  return Finish(kExitOk, prompter, json, nlohmann::json::object(), "");
+}
+
+}  // namespace
+
+void AddBackupCommands(CLI::App& app, int& status) {
+  struct Args {
+    std::string folder, archive, file, to, dataFolder;
+    bool json = false, date = false, controlGedOnly = false, yes = false;
+  };
+  auto args = std::make_shared<Args>();
+  auto jsonFlag = [args](CLI::App* command) { command->add_flag("--json", args->json, "Print one JSON report"); };
+
+  auto* backup = app.add_subcommand("backup", "Scan a database, then write its ZIP back-up into a backup folder");
+  backup->add_option("FOLDER", args->folder, "Database folder")->required();
+  backup->add_option("--to", args->to, "Backup folder")->required();
+  jsonFlag(backup);
+  backup->callback([args, &status] { status = RunBackup(args->folder, args->to, args->json); });
+
+  auto* archives = app.add_subcommand("archives", "List the back-up archives of a backup folder");
+  archives->add_option("BACKUPDIR", args->folder, "Backup folder")->required();
+  archives->add_flag("--date", args->date, "Date order instead of alphabetic order");
+  jsonFlag(archives);
+  archives->callback([args, &status] { status = RunArchives(args->folder, args->date, args->json); });
+
+  auto* restore = app.add_subcommand("restore", "Restore a database, or only its control.ged, from an archive");
+  restore->add_option("ARCHIVE", args->archive, "Back-up archive")->required();
+  restore->add_option("FOLDER", args->folder, "Database folder to restore into")->required();
+  restore->add_flag("--control-ged-only", args->controlGedOnly, "Restore only control.ged (empties lists.dat)");
+  jsonFlag(restore);
+  restore->callback(
+      [args, &status] { status = RunRestore(args->archive, args->folder, args->controlGedOnly, args->json); });
+
+  auto* importArchive = app.add_subcommand("import-archive", "Copy a ZIP archive into a backup folder");
+  importArchive->add_option("FILE", args->file, "ZIP archive")->required();
+  importArchive->add_option("--to", args->to, "Backup folder")->required();
+  jsonFlag(importArchive);
+  importArchive->callback([args, &status] { status = RunImportArchive(args->file, args->to, args->json); });
+
+  auto* importDatabase =
+      app.add_subcommand("import-database", "Install the database held in a ZIP archive in the data folder");
+  importDatabase->add_option("FILE", args->file, "ZIP archive of a database")->required();
+  importDatabase->add_option("--data-folder", args->dataFolder, "Data folder (default ~/Tavrin)");
+  importDatabase->add_flag("--yes", args->yes, "Answer OK to the question about an existing name.bak");
+  jsonFlag(importDatabase);
+  importDatabase->callback(
+      [args, &status] { status = RunImportDatabase(args->file, args->dataFolder, args->yes, args->json); });
+
+  auto* exportCommand = app.add_subcommand("export", "Copy an archive into another folder");
+  exportCommand->add_option("ARCHIVE", args->archive, "Back-up archive")->required();
+  exportCommand->add_option("--to", args->to, "Folder to copy it into")->required();
+  jsonFlag(exportCommand);
+  exportCommand->callback([args, &status] { status = RunExport(args->archive, args->to, args->json); });
+
+  auto* deleteArchive = app.add_subcommand("delete-archive", "Delete a back-up archive");
+  deleteArchive->add_option("ARCHIVE", args->archive, "Back-up archive")->required();
+  jsonFlag(deleteArchive);
+  deleteArchive->callback([args, &status] { status = RunDeleteArchive(args->archive, args->json); });
+}
 
 }  // namespace rav::cli

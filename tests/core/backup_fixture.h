@@ -105,7 +105,7 @@ struct ToolRun {
 };
 
 // Runs a shell command line, standard error joined to its output.
-inline ToolRun Run(const std::string& command) {
+inline ToolRun RunTool(const std::string& command) {
   ToolRun run;
   FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return run;

@@ -1,0 +1,15 @@
+#pragma once
+// The fixed data folder, where imported databases go and where the program
+// starts looking for databases: "C:\Tavrin" on Windows, ~/Tavrin elsewhere.
+#include <string>
+
+namespace rav {
+
+// The data folder for a home folder.
+std::string DataFolderIn(const std::string& home);
+
+// The data folder of the user running the program (HOME, else the
+// password database's home folder).
+std::string DataFolder();
+
+}  // namespace rav
