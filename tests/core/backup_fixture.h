@@ -104,10 +104,11 @@ struct ToolRun {
   std::string output;
 };
 
-// Runs a shell command line, standard error joined to its output.
-inline ToolRun RunTool(const std::string& command) {
+// Runs a shell command line, standard error joined to its output unless
+// Command redirects it itself.
+inline ToolRun RunTool(const std::string& command, bool joinErrors = true) {
   ToolRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  FILE* pipe = ::popen((joinErrors ? command + " 2>&1" : command).c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
   size_t got;

@@ -1,0 +1,168 @@
+// ravkit-cli's backup commands: what they print, their JSON reports and
+// their exit statuses.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "backup_fixture.h"
+
+namespace rav {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FolderContents;
+using test::Quoted;
+using test::TempFolder;
+
+struct CliRun {
+  int status;
+  std::string out;
+  nlohmann::json Json() const { return nlohmann::json::parse(out); }
+};
+
+CliRun Cli(const std::string& args) {
+  const test::ToolRun run = test::RunTool(std::string(RAVKIT_CLI_PATH) + " " + args + " 2>/dev/null </dev/null", false);
+  return {run.status, run.output};
+}
+
+class BackupCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(tmp_ / "data");
+    fs::create_directories(tmp_ / "backups");
+  }
+  fs::path Sound(const std::string& name, const std::string& tag = "a") {
+    return test::WriteDatabase(tmp_ / "data", name, {"Person", "Family"}, tag);
+  }
+  // Backs up Db and yields the archive's path.
+  fs::path Backup(const fs::path& db, int expectedStatus = 0) {
+    const CliRun run = Cli("backup " + Quoted(db) + " --to " + Quoted(tmp_ / "backups") + " --json");
+    EXPECT_EQ(run.status, expectedStatus) << run.out;
+    return run.Json().value("archive", "");
+  }
+
+  TempFolder tmp_;
+};
+
+TEST_F(BackupCli, BackupWritesTheArchiveWithItsFaultMark) {
+  const CliRun run = Cli("backup " + Quoted(Sound("oak.tav")) + " --to " + Quoted(tmp_ / "backups") + " --json");
+  EXPECT_EQ(run.status, 0) << run.out;
+  const nlohmann::json report = run.Json();
+  EXPECT_TRUE(report["ok"]);
+  EXPECT_EQ(report["fault_mark"], "-");
+  const fs::path archive = report["archive"].get<std::string>();
+  EXPECT_TRUE(fs::exists(archive));
+  EXPECT_EQ(archive.parent_path(), tmp_ / "backups");
+  EXPECT_EQ(archive.filename().string().substr(0, 8), "oak.tav(");
+  EXPECT_EQ(archive.filename().string()[14], '-');
+
+  test::DatabaseBuilder faulty("elm.tav");
+  faulty.Ged(test::GedText().Record("Person", {{"Name", "text"}}));
+  faulty.Type("Person").Add(test::Record(1).Text(0, "Ann")).NoSpaceFile();
+  const fs::path elm = faulty.Write(tmp_ / "data");
+  const fs::path marked = Backup(elm, 1);
+  EXPECT_EQ(marked.filename().string()[14], 'x') << marked;
+}
+
+TEST_F(BackupCli, BackupRefusesWhatIsNoDatabase) {
+  fs::create_directories(tmp_ / "data" / "plain");
+  EXPECT_EQ(Cli("backup " + Quoted(tmp_ / "data" / "plain") + " --to " + Quoted(tmp_ / "backups")).status, 3);
+  const fs::path db = Sound("oak.tav");
+  fs::remove(db / "control.ged");
+  EXPECT_EQ(Cli("backup " + Quoted(db) + " --to " + Quoted(tmp_ / "backups")).status, 3);
+  EXPECT_TRUE(fs::is_empty(tmp_ / "backups"));
+  const fs::path elm = Sound("elm.tav");
+  EXPECT_EQ(Cli("backup " + Quoted(elm) + " --to " + Quoted(tmp_ / "absent")).status, 2);
+}
+
+TEST_F(BackupCli, ArchivesListsInEitherOrder) {
+  for (const char* name : {"b.tav(250101-1200).zip", "a.tav(250102-0800).zip", "a.tav.zip"})
+    test::WriteFileBytes(tmp_ / "backups" / name, "PK");
+  const CliRun alpha = Cli("archives " + Quoted(tmp_ / "backups"));
+  EXPECT_EQ(alpha.status, 0);
+  EXPECT_EQ(alpha.out, "a.tav(250102-0800).zip\na.tav.zip\nb.tav(250101-1200).zip\n");
+  const CliRun date = Cli("archives " + Quoted(tmp_ / "backups") + " --date --json");
+  const nlohmann::json entries = date.Json()["entries"];
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0]["name"], "a.tav.zip");
+  EXPECT_EQ(entries[0]["date"], "");
+  EXPECT_EQ(entries[2]["name"], "a.tav(250102-0800).zip");
+  EXPECT_EQ(entries[2]["database"], "a.tav");
+  EXPECT_EQ(entries[2]["date"], "250102");
+  EXPECT_EQ(entries[2]["mark"], "-");
+  EXPECT_EQ(entries[2]["time"], "0800");
+}
+
+TEST_F(BackupCli, RestoreAppliesTheVerdictFirst) {
+  const fs::path oak = Sound("oak.tav", "archived");
+  const fs::path archive = Backup(oak);
+  const auto archived = FolderContents(oak);
+  test::WriteDatabase(tmp_ / "data", "oak.tav", {"Person", "Family"}, "changed");
+  const fs::path elm = Sound("elm.tav", "elm");
+  const auto elmBefore = FolderContents(elm);
+
+  const CliRun refused = Cli("restore " + Quoted(archive) + " " + Quoted(elm) + " --json");
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_EQ(refused.Json()["verdict"], "Not valid to Restore.");
+  EXPECT_EQ(refused.Json()["reopen"], false);
+  EXPECT_EQ(FolderContents(elm), elmBefore);
+
+  const CliRun restored = Cli("restore " + Quoted(archive) + " " + Quoted(oak) + " --json");
+  EXPECT_EQ(restored.status, 0) << restored.out;
+  EXPECT_EQ(restored.Json()["verdict"], "Valid to Restore.");
+  EXPECT_EQ(restored.Json()["reopen"], true);
+  EXPECT_EQ(FolderContents(oak), archived);
+
+  const CliRun gedOnly = Cli("restore " + Quoted(archive) + " " + Quoted(elm) + " --control-ged-only --json");
+  EXPECT_EQ(gedOnly.status, 0) << gedOnly.out;
+  EXPECT_EQ(gedOnly.Json()["verdict"], "OK to restore file control.ged.");
+  EXPECT_EQ(test::ReadFileBytes(elm / "lists.dat"), "");
+  EXPECT_TRUE(fs::exists(elm / "control.gbu"));
+
+  fs::remove(archive);
+  const CliRun gone = Cli("restore " + Quoted(archive) + " " + Quoted(oak) + " --json");
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_EQ(gone.Json()["messages"][0]["text"], "Faulty ZIP archive");
+}
+
+TEST_F(BackupCli, ImportExportAndDelete) {
+  const fs::path archive = Backup(Sound("oak.tav"));
+  const std::string name = archive.filename().string();
+  fs::create_directories(tmp_ / "elsewhere");
+
+  const CliRun exported = Cli("export " + Quoted(archive) + " --to " + Quoted(tmp_ / "elsewhere") + " --json");
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.Json()["result"], "Copy complete");
+  EXPECT_TRUE(fs::exists(tmp_ / "elsewhere" / name));
+  EXPECT_EQ(Cli("export " + Quoted(archive) + " --to " + Quoted(tmp_ / "absent")).status, 2);
+
+  const CliRun deleted = Cli("delete-archive " + Quoted(archive));
+  EXPECT_EQ(deleted.status, 0);
+  EXPECT_FALSE(fs::exists(archive));
+  EXPECT_EQ(Cli("delete-archive " + Quoted(archive)).status, 2);
+  test::WriteFileBytes(tmp_ / "backups" / "notes.txt", "");
+  EXPECT_EQ(Cli("delete-archive " + Quoted(tmp_ / "backups" / "notes.txt")).status, 3);
+  EXPECT_TRUE(fs::exists(tmp_ / "backups" / "notes.txt"));
+
+  const CliRun added = Cli("import-archive " + Quoted(tmp_ / "elsewhere" / name) + " --to " + Quoted(tmp_ / "backups"));
+  EXPECT_EQ(added.status, 0);
+  EXPECT_EQ(added.out, "ZIP file added\n");
+  EXPECT_TRUE(fs::exists(archive));
+  EXPECT_EQ(Cli("import-archive " + Quoted(archive) + " --to " + Quoted(tmp_ / "absent")).out, "ZIP file failed\n");
+
+  const fs::path data = tmp_ / "Tavrin";
+  const std::string import = "import-database " + Quoted(archive) + " --data-folder " + Quoted(data);
+  EXPECT_EQ(Cli(import).out, "Database oak.tav added\n");
+  EXPECT_EQ(Cli(import).out, "Database oak.tav.bak added\n");
+  const CliRun cancelled = Cli(import + " --json");  // no terminal: the question is answered Cancel
+  EXPECT_EQ(cancelled.status, 2);
+  EXPECT_EQ(cancelled.Json()["result"], "No database added");
+  const CliRun accepted = Cli(import + " --yes");
+  EXPECT_EQ(accepted.status, 0);
+  EXPECT_EQ(accepted.out, "Database oak.tav.bak added\n");
+  EXPECT_EQ(Cli("import-database " + Quoted(tmp_ / "elsewhere" / "data.zip") + " --data-folder " + Quoted(data)).status,
+            3);
+}
+
+}  // namespace
+}  // namespace rav
