@@ -47,13 +47,13 @@ void TDataFile::Load() {
   Unload();
   RefreshSize();
   if (size_ > kMaxLoadedSize) return;
-  contents_.resize(static_cast<size_t>(size_));
+  contents_.reset(new uint8_t[static_cast<size_t>(size_)]);
   int64_t done = 0;
   while (done < size_) {
-    const ssize_t n = ::pread(fd_, contents_.data() + done, static_cast<size_t>(size_ - done), done);
+    const ssize_t n = ::pread(fd_, contents_.get() + done, static_cast<size_t>(size_ - done), done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      contents_.clear();
+      contents_.reset();
       throw InOutError(n == 0 ? kReadPastEnd : "Disk read error");
     }
     done += n;
@@ -62,14 +62,13 @@ void TDataFile::Load() {
 }
 
 void TDataFile::Unload() noexcept {
-  contents_.clear();
-  contents_.shrink_to_fit();
+  contents_.reset();
   loaded_ = false;
 }
 
 void TDataFile::ReadBytes(int64_t pos, void* out, int64_t len) {
   if (loaded_) {
-    std::memcpy(out, contents_.data() + pos, static_cast<size_t>(len));
+    std::memcpy(out, contents_.get() + pos, static_cast<size_t>(len));
     return;
   }
   int64_t done = 0;
@@ -81,7 +80,7 @@ void TDataFile::ReadBytes(int64_t pos, void* out, int64_t len) {
   }
 }
 
-uint32_t TDataFile::ReadNumber(int64_t pos, int width) {
+uint32_t TDataFile::ReadNumberFromFile(int64_t pos, int width) {
   if (pos < 0 || pos + width > size_) {
     char text[80];
     std::snprintf(text, sizeof text, "Cannot read posn %lld width %d", static_cast<long long>(pos), width);

@@ -3,6 +3,7 @@
 // whole file once and decodes from memory; between scans numbers are read
 // straight from the file, so a repair never leaves a stale copy behind.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,25 @@ class TDataFile {
 
   // The unsigned little-endian number of Width bytes at Pos, or 0 after
   // telling "Cannot read posn %d width %d" when it lies beyond the end.
-  uint32_t ReadNumber(int64_t pos, int width);
+  uint32_t ReadNumber(int64_t pos, int width) {
+    if (loaded_ && pos >= 0 && pos + width <= size_) {
+      const uint8_t* p = contents_.get() + pos;
+      uint32_t value = 0;
+      for (int i = width - 1; i >= 0; --i) value = value << 8 | p[i];
+      return value;
+    }
+    return ReadNumberFromFile(pos, width);
+  }
   // Up to Len bytes at Pos, ending at the first zero byte.
   std::string ReadText(int64_t pos, int len);
 
  private:
   void ReadBytes(int64_t pos, void* out, int64_t len);
+  uint32_t ReadNumberFromFile(int64_t pos, int width);
 
   int fd_;
   int64_t size_ = 0;
-  std::vector<uint8_t> contents_;
+  std::unique_ptr<uint8_t[]> contents_;  // not zeroed: every byte is read in
   bool loaded_ = false;
   Prompter& prompter_;
 };

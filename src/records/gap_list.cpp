@@ -1,20 +1,24 @@
 #include "records/gap_list.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace rav {
 
-void TGapList::Add(int64_t pos, char kind) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%07lld %c", static_cast<long long>(pos), kind);
-  marks_.emplace_back(text);
+namespace {
+constexpr int64_t kSevenDigits = 10'000'000;
 }
 
-const std::vector<std::string>& TGapList::Sorted() {
+void TGapList::Add(int64_t pos, bool start) {
+  if (pos >= 0 && pos < kSevenDigits) marks_.push_back(pos * 2 + (start ? 1 : 0));
+}
+
+std::vector<TGapList::Mark> TGapList::Sorted() {
   std::sort(marks_.begin(), marks_.end());
   marks_.erase(std::unique(marks_.begin(), marks_.end()), marks_.end());
-  return marks_;
+  std::vector<Mark> marks;
+  marks.reserve(marks_.size());
+  for (int64_t m : marks_) marks.push_back(Mark{m / 2, (m & 1) != 0});
+  return marks;
 }
 
 }  // namespace rav

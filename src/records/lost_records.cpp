@@ -1,7 +1,5 @@
 // The search for lost records: records in the stretches of the data file
 // between the indexed records that no index entry points to any more.
-#include <cstdlib>
-
 #include "app/database_state.h"
 #include "records/data_file.h"
 #include "records/record_check.h"
@@ -12,12 +10,10 @@ namespace rav {
 void TRecordTypeScan::FindLostRecords() {
   const int64_t chunk = state_.ChunkSize();
   int64_t lastEnd = -1;
-  for (const std::string& mark : gapList_.Sorted()) {
-    const int64_t n = std::strtoll(mark.substr(0, 7).c_str(), nullptr, 10);
-    const char kind = mark.size() > 8 ? mark[8] : ' ';
-    if (kind == 'e') lastEnd = n;
-    if (lastEnd > -1 && kind == 's') {
-      const int64_t gap = n - lastEnd;
+  for (const TGapList::Mark& mark : gapList_.Sorted()) {
+    if (!mark.start) lastEnd = mark.pos;
+    if (lastEnd > -1 && mark.start) {
+      const int64_t gap = mark.pos - lastEnd;
       if (gap > chunk) ScanGap(lastEnd, gap);
     }
   }
