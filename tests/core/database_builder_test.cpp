@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/checked_database.h"
 #include "support/database_builder.h"
 
 namespace rav::test {
@@ -129,6 +130,58 @@ TEST(DatabaseBuilder, FileShapeKnobs) {
   db.Type("A").NoDataFile();
   db.Write(tmp.Path());
   EXPECT_FALSE(std::filesystem::exists(folder / "A.dat"));
+}
+
+// The promise every other test leans on: left alone, the builder writes a
+// database that the checks pass, in every size type.
+TEST(DatabaseBuilder, DefaultFixturesPassEveryCheck) {
+  for (const char* name : {"a.tav", "a.tvg", "a.tvh", "a.tvj", "a.tvm"}) {
+    SCOPED_TRACE(name);
+    DatabaseBuilder db(name);
+    db.Ged(GedText()
+               .Record("Person", {{"Name", "text"}, {"Notes", "longtext"}, {"Lived", "Residence"}, {"Sex", "Sex"},
+                                  {"Parent", "Person"}, {"Born", "date"}})
+               .Record("Family", {{"Husband", "Person"}})
+               .Record("Note", {{"Text", "longtext"}})
+               .Group("Residence", {{"Town", "text"}, {"From", "date"}})
+               .Choice("Sex", {"Male", "Female"}));
+    auto& person = db.Type("Person");
+    person.Add(Record(1).Text(0, "Ann").Date(5, QuarterDateValue(2, 1850)))
+        .Add(Record(2).LongText(1, std::string(1000, 'n')).Choice(3, 2))
+        .Lost(Record(9).Text(0, "gone").Deleted())  // in free space, found as "deleted"
+        .Add(Record(4)
+                 .Group(2, Fields().Text(0, "Leeds").Date(1, DateValue(1, 2, 1900, DateQualifier::About)))
+                 .Repeat(4, {Value::Link(1), Value::Link(2)})
+                 .Repeat(0, {}))
+        .Add(Record(5).AtChunk(static_cast<uint16_t>(person.ChunksUsed() + 3)))  // a hole
+        .FreeUnclaimedChunks();
+    db.Type("Family");
+    db.Type("Note").Add(Record(300).LongText(0, "late")).Add(Record(7));
+
+    CheckedDatabase checked(db, {.expert = true});
+    EXPECT_EQ(checked.status, OpenStatus::Scanned);
+    EXPECT_EQ(checked.sheets.size(), 3u);
+    EXPECT_EQ(checked.Statuses(0), (Rows{{"    9", "deleted"}}));
+    EXPECT_TRUE(checked.RowsOf(1).empty());
+    EXPECT_TRUE(checked.RowsOf(2).empty());
+    EXPECT_FALSE(checked.state.HasErrors);
+    EXPECT_FALSE(checked.state.HasWarnings);
+    EXPECT_FALSE(checked.state.MissingSpace);
+    EXPECT_TRUE(checked.prompter.Log().empty()) << checked.prompter.Transcript();
+  }
+}
+
+TEST(DatabaseBuilder, FreeUnclaimedChunksCoversHolesAndLostRecords) {
+  DatabaseBuilder db("oak.tav");
+  auto& t = db.Type("T")
+                .FreeExtent(90, 1)
+                .Add(Record(1).Space(3))
+                .Lost(Record(2))
+                .Add(Record(3).AtChunk(6))
+                .Lost(Record(4).AtChunk(1))  // inside record 1's space: not free
+                .FreeUnclaimedChunks();
+  const std::string space = t.SpaceBytes();
+  EXPECT_EQ(space.substr(0, 16), Bytes({91, 0, 0xFF, 0xFF, 90, 0, 1, 0, 3, 0, 3, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(ScriptedPrompter, RecordsEverythingAndAnswersFromTheScript) {

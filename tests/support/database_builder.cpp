@@ -66,6 +66,11 @@ RecordTypeBuilder& RecordTypeBuilder::SpaceSlots(size_t count) {
   return *this;
 }
 
+RecordTypeBuilder& RecordTypeBuilder::FreeUnclaimedChunks() {
+  freeUnclaimed_ = true;
+  return *this;
+}
+
 RecordTypeBuilder& RecordTypeBuilder::DataFileSize(size_t bytes, uint8_t fill) {
   dataSize_ = bytes;
   dataFill_ = fill;
@@ -142,17 +147,41 @@ std::string RecordTypeBuilder::DataBytes() const {
   return data;
 }
 
+std::vector<RecordTypeBuilder::Slot> RecordTypeBuilder::IndexedRuns(const std::string& data) const {
+  std::vector<Slot> runs;
+  if (omitIndex_) return runs;
+  for (uint16_t entry : IndexEntriesWritten()) {
+    const size_t pos = static_cast<size_t>(entry) * chunkSize_;
+    if (entry != kNoRecord && pos + 6 <= data.size())
+      runs.push_back(Slot{entry, static_cast<uint16_t>(GetU16(data, pos + 2) & 0x7FFF)});
+  }
+  return runs;
+}
+
+std::vector<RecordTypeBuilder::Slot> RecordTypeBuilder::AllSlots(const std::string& data) const {
+  std::vector<Slot> slots = slots_;
+  if (!freeUnclaimed_) return slots;
+  std::vector<bool> claimed(ChunksUsed(), false);
+  for (const Slot& run : IndexedRuns(data))
+    for (uint32_t c = run.start; c < std::min<uint32_t>(run.start + run.count, claimed.size()); ++c) claimed[c] = true;
+  for (size_t c = 0; c < claimed.size();) {
+    if (claimed[c]) {
+      ++c;
+      continue;
+    }
+    const size_t start = c;
+    while (c < claimed.size() && !claimed[c]) ++c;
+    slots.push_back(Slot{static_cast<uint16_t>(start), static_cast<uint16_t>(c - start)});
+  }
+  return slots;
+}
+
 // The end the space check finds: over the records that the index reaches
 // (their Space as written, deleted mark aside) and over the free extents.
 uint32_t RecordTypeBuilder::CheckedEnd(const std::string& data) const {
   uint32_t end = 0;
-  if (!omitIndex_)
-    for (uint16_t entry : IndexEntriesWritten()) {
-      const size_t pos = static_cast<size_t>(entry) * chunkSize_;
-      if (entry == kNoRecord || pos + 6 > data.size()) continue;
-      end = std::max<uint32_t>(end, entry + (GetU16(data, pos + 2) & 0x7FFF));
-    }
-  for (const Slot& s : slots_)
+  for (const Slot& run : IndexedRuns(data)) end = std::max<uint32_t>(end, run.start + run.count);
+  for (const Slot& s : AllSlots(data))
     if (s.start != kNoRecord) end = std::max<uint32_t>(end, s.start + s.count);
   return end;
 }
@@ -163,14 +192,15 @@ uint16_t RecordTypeBuilder::SpaceEndChunk() const {
 }
 
 std::string RecordTypeBuilder::SpaceBytes() const {
+  const std::vector<Slot> slots = AllSlots(omitData_ ? std::string() : DataBytes());
   std::string out;
   PutU16(out, SpaceEndChunk());
   PutU16(out, 0xFFFF);
-  for (const Slot& s : slots_) {
+  for (const Slot& s : slots) {
     PutU16(out, s.start);
     PutU16(out, s.count);
   }
-  for (size_t n = slots_.size(); n < paddingSlots_; ++n) PutU32(out, 0xFFFFFFFF);
+  for (size_t n = slots.size(); n < paddingSlots_; ++n) PutU32(out, 0xFFFFFFFF);
   return out;
 }
 

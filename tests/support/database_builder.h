@@ -64,6 +64,10 @@ class RecordTypeBuilder {
   RecordTypeBuilder& SpaceSlots(size_t count);
   // The header and the stated extents only, no padding slots.
   RecordTypeBuilder& SpaceHeaderOnly() { return SpaceSlots(0); }
+  // Free extents, after the stated ones, for every run of chunks that no
+  // indexed record claims below the end of the placed records: holes and
+  // lost records then lie in free space, as the main application leaves them.
+  RecordTypeBuilder& FreeUnclaimedChunks();
 
   // Data file: cut or fill it to exactly Bytes bytes.
   RecordTypeBuilder& DataFileSize(size_t bytes, uint8_t fill = 0xFF);
@@ -116,6 +120,9 @@ class RecordTypeBuilder {
   }
   RecordTypeBuilder& Place(const Record& record, bool indexed);
   std::vector<uint16_t> IndexEntriesWritten() const;
+  // Start chunk and Space of every record the index reaches in Data.
+  std::vector<Slot> IndexedRuns(const std::string& data) const;
+  std::vector<Slot> AllSlots(const std::string& data) const;
   uint32_t CheckedEnd(const std::string& data) const;
 
   std::string name_;
@@ -127,6 +134,7 @@ class RecordTypeBuilder {
   std::vector<Slot> slots_;
   std::optional<uint16_t> endChunk_;
   size_t paddingSlots_ = 63;
+  bool freeUnclaimed_ = false;
   std::optional<size_t> dataSize_;
   uint8_t dataFill_ = 0xFF;
   std::vector<Patch> patches_;
