@@ -26,6 +26,10 @@ const NamePattern& RecordTypeFilePattern() {
   return pattern;
 }
 
+// zlib's default level: Info-ZIP's too, and several times faster than
+// libzip's own default (the best compression) for a gain of a few percent.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 std::string LibraryMessage(zip_error_t* error) { return zip_error_strerror(error); }
 
 std::string LibraryMessage(int code) {
@@ -79,7 +83,16 @@ class DeflatedEntry {
     throw Error(message + " (" + item.DiskPath + ")");
   }
 
+  // Deflates at zlib's default level; stores instead when that does not
+  // make the file smaller.
   void Deflate(const ArchiveItem& item) {
+    if (WriteSingleEntry(item, ZIP_CM_DEFLATE) >= 0) return;
+    WriteSingleEntry(item, ZIP_CM_STORE);
+  }
+
+  // Writes the single-entry archive; with deflating, returns -1 (and
+  // writes nothing) when the deflated form is not smaller.
+  int WriteSingleEntry(const ArchiveItem& item, zip_int32_t method) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_keep(buffer_);
@@ -88,18 +101,38 @@ class DeflatedEntry {
       zip_source_free(buffer_);
       Fail(LibraryMessage(&error), item);
     }
+    auto fail = [&] {
+      const std::string message = zip_strerror(writer);
+      zip_discard(writer);
+      Fail(message, item);
+    };
     zip_source_t* file = zip_source_file(writer, item.DiskPath.c_str(), 0, -1);
-    if (!file || zip_file_add(writer, "entry", file, 0) < 0) {
-      if (file) zip_source_free(file);
-      const std::string message = zip_strerror(writer);
-      zip_discard(writer);
-      Fail(message, item);
+    if (!file) fail();
+    const zip_int64_t index = zip_file_add(writer, "entry", file, 0);
+    if (index < 0) {
+      zip_source_free(file);
+      fail();
     }
-    if (zip_close(writer) != 0) {
-      const std::string message = zip_strerror(writer);
-      zip_discard(writer);
-      Fail(message, item);
+    if (zip_set_file_compression(writer, index, method, kDeflateLevel) != 0) fail();
+    if (zip_close(writer) != 0) fail();
+    return method == ZIP_CM_DEFLATE && !Smaller() ? -1 : 0;
+  }
+
+  // Whether the entry just written takes less room than the file.
+  bool Smaller() {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_keep(buffer_);
+    zip_t* check = zip_open_from_source(buffer_, ZIP_RDONLY, &error);
+    if (!check) {
+      zip_source_free(buffer_);
+      return true;  // reported when the entry is opened for copying
     }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool smaller = zip_stat_index(check, 0, 0, &stat) != 0 || stat.comp_size < stat.size;
+    zip_discard(check);
+    return smaller;
   }
 
   zip_source_t* buffer_ = nullptr;

@@ -32,8 +32,8 @@ std::string SaveAsZip(const std::string& dbFolder, const std::string& backupFold
                       const std::tm& when);
 
 // Writes Items into a new archive at ArchivePath (the work behind
-// SaveAsZip). Each file is deflated on a worker thread, at the library's
-// default level, and stored when deflating does not make it smaller.
+// SaveAsZip). Each file is deflated on a worker thread, at zlib's
+// default level (6), and stored when deflating does not make it smaller.
 void WriteArchive(const std::string& archivePath, const std::vector<ArchiveItem>& items);
 
 }  // namespace rav
