@@ -9,7 +9,7 @@
 //       .Add(Record(1).Text(0, "Smith"))
 //       .Add(Record(2).Text(0, "Jones").OwnRin(7))      // a header fault
 //       .Lost(Record(9).Text(0, "old").Deleted())        // bytes with no index entry
-//       .FreeExtent(40, 2);
+//       .FreeUnclaimedChunks();                          // ... lying in free space
 //   std::filesystem::path folder = db.Write(tmp.Path());  // tmp/oak.tav
 //
 // Left alone, every record type comes out sound, in the shape the
@@ -18,7 +18,9 @@
 // fields; the data file filled with 0xFF to a multiple of 8064 bytes; the
 // index a multiple of 128 entries; the space file a header (EndChunk =
 // the end the checks will find, Reserved 0xFFFF) and 63 empty slots.
-// Every knob below breaks one of those rules on purpose.
+// Every knob below breaks one of those rules on purpose; holes (AtChunk)
+// and lost records leave chunks that nothing claims unless
+// FreeUnclaimedChunks makes them free extents.
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
