@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rav {
 
@@ -41,6 +42,12 @@ class FileOps {
   virtual bool RemoveFolder(const std::string& path) = 0;
   // Puts the folder's entries (after renames inside it) onto the disk.
   virtual bool FlushFolder(const std::string& path) = 0;
+
+  // Flush several files or folders; the disk may take them together. The
+  // first failure is thrown (files) or reported as false (folders) after
+  // every flush has ended.
+  virtual void FlushFiles(const std::vector<OpenFile*>& files);
+  virtual bool FlushFolders(const std::vector<std::string>& paths);
 };
 
 // The real file system. A rename between two file systems is done as a
@@ -55,6 +62,9 @@ class DiskFileOps : public FileOps {
   bool CreateFolder(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool FlushFolder(const std::string& path) override;
+  // Each flush waits mostly for the disk, so they run side by side.
+  void FlushFiles(const std::vector<OpenFile*>& files) override;
+  bool FlushFolders(const std::vector<std::string>& paths) override;
 };
 
 // Copies a file, replacing To and keeping From's modification time; To is on

@@ -121,35 +121,38 @@ bool TRecordRebuild::ProcessRecordType(const std::string& name) {
     const bool copied = CopyAll(files, index);
     if (progress_) progress_->ProgressEnd();
     progressShown = false;
-    if (copied) {
-      index.Finish();
-      files.newIndex->Flush();
-      CloseChecked(files.newIndex);
-      PadData(*files.newData);
-      files.newData->Flush();
-      CloseChecked(files.newData);
-    }
     CloseQuietly(files.oldData);
     CloseQuietly(files.oldIndex);
-    CloseQuietly(files.newIndex);
-    CloseQuietly(files.newData);
 
     bool installed = false;
     if (copied) {
-      WriteSpaceFile(name);
+      index.Finish();
+      PadData(*files.newData);
+      files.newSpace = WriteSpaceFile(name);
+      // All three on the disk before the first of them is installed.
+      ops_.FlushFiles({files.newData.get(), files.newIndex.get(), files.newSpace.get()});
+      CloseChecked(files.newData);
+      CloseChecked(files.newIndex);
+      CloseChecked(files.newSpace);
       installed = RenameFiles(name);
     }
+    CloseAll(files);
     if (!installed) RemoveTemporaries(name);
     return installed;
   } catch (...) {
     if (progressShown && progress_) progress_->ProgressEnd();
-    CloseQuietly(files.oldData);
-    CloseQuietly(files.oldIndex);
-    CloseQuietly(files.newIndex);
-    CloseQuietly(files.newData);
+    CloseAll(files);
     RemoveTemporaries(name);
     throw;
   }
+}
+
+void TRecordRebuild::CloseAll(Files& files) {
+  CloseQuietly(files.oldData);
+  CloseQuietly(files.oldIndex);
+  CloseQuietly(files.newIndex);
+  CloseQuietly(files.newData);
+  CloseQuietly(files.newSpace);
 }
 
 // Copies every record that the old index refers to. False when a record
@@ -206,14 +209,13 @@ void TRecordRebuild::PadData(OpenFile& data) {
   data.Write(recBuffer_.data(), static_cast<size_t>(padding));
 }
 
-void TRecordRebuild::WriteSpaceFile(const std::string& name) {
+std::unique_ptr<OpenFile> TRecordRebuild::WriteSpaceFile(const std::string& name) {
   std::array<uint8_t, kSpaceEntries * 4> bytes;
   bytes.fill(0xFF);
   PutWord(bytes.data(), static_cast<uint32_t>(nextChunk_));
   auto file = ops_.Create(InFolder(name, kTempExtensions[2]));
   file->Write(bytes.data(), bytes.size());
-  file->Flush();
-  CloseChecked(file);
+  return file;
 }
 
 bool TRecordRebuild::RenameFiles(const std::string& name) {
@@ -225,7 +227,7 @@ bool TRecordRebuild::InstallResized(const std::string& name) {
   bool ok = true;
   for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i)
     ok = ops_.Rename(InFolder(name, kTempExtensions[i]), FolderFile(target_.newFolder, name + kFinalExtensions[i]));
-  ok = ok && ops_.FlushFolder(target_.newFolder);
+  ok = ok && ops_.FlushFolders({target_.newFolder});
   if (!ok) Tell("Rename new files failed");
   return ok;
 }
@@ -253,7 +255,7 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
     if (!spaceMissing) ok = moved[i] = ops_.Rename(current, FolderFile(prev, name + kFinalExtensions[i]));
     if (ok) ok = installed[i] = ops_.Rename(InFolder(name, kTempExtensions[i]), current);
   }
-  ok = ok && ops_.FlushFolder(prev) && ops_.FlushFolder(target_.dbFolder);
+  ok = ok && ops_.FlushFolders({prev, target_.dbFolder});
   if (ok) {
     WriteFlag(prev);
     return true;
@@ -268,8 +270,7 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
     else if (installed[i])
       undone = ops_.Remove(current);
   }
-  ops_.FlushFolder(target_.dbFolder);
-  ops_.FlushFolder(prev);
+  ops_.FlushFolders({target_.dbFolder, prev});
   if (!undone) WriteFlag(prev);
   return false;
 }

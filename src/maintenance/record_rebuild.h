@@ -46,14 +46,15 @@ class TRecordRebuild {
 
  private:
   struct Files {
-    std::unique_ptr<OpenFile> oldIndex, oldData, newIndex, newData;
+    std::unique_ptr<OpenFile> oldIndex, oldData, newIndex, newData, newSpace;
   };
   class IndexWriter;
 
   bool CopyAll(Files& files, IndexWriter& index);
   bool CopyRecord(Files& files, int32_t rin, uint16_t& position);
   void PadData(OpenFile& data);
-  void WriteSpaceFile(const std::string& name);
+  std::unique_ptr<OpenFile> WriteSpaceFile(const std::string& name);
+  void CloseAll(Files& files);
   bool RenameFiles(const std::string& name);
   bool InstallInPlace(const std::string& name);
   bool InstallResized(const std::string& name);
