@@ -1,7 +1,100 @@
+// ravkit-cli erase and use-spare: the single-record repairs of a record-type
+// sheet, with the same questions (answered by --yes or on a terminal).
+#include <iostream>
+#include <memory>
+
 #include "cli/commands.h"
+#include "cli/database_args.h"
+#include "records/index_file.h"
+#include "records/record_repair.h"
 
 namespace rav::cli {
 
-void AddRepairCommands(CLI::App& /*app*/, int& /*status*/) {}
+namespace {
+
+// Shows the record's fields on standard error before the erase question.
+class CliRepairView : public RepairView {
+ public:
+  void ShowFields(const TFieldListing& listing) override {
+    std::cerr << Utf8FromAnsi(listing.title) << "\n";
+    for (const TFieldRow& row : listing.rows)
+      std::cerr << "  " << Utf8FromAnsi(row.caption) << "\t" << Utf8FromAnsi(row.type) << "\t"
+                << Utf8FromAnsi(row.text) << "\n";
+  }
+};
+
+struct RepairArgs {
+  std::string folder, recType;
+  int64_t rin = 0, at = -1;
+  bool yes = false;
+};
+
+int StatusOf(RepairOutcome outcome) { return outcome == RepairOutcome::Written ? kExitOk : kExitErrors; }
+
+// Opens the database and scans the record type as its sheet does; the
+// lost-record search runs when Expert is set.
+template <typename Repair>
+int WithSheet(const RepairArgs& args, bool expert, Repair repair) {
+  CliPrompter prompter(args.yes);
+  TDatabaseState state;
+  state.Expert = expert;
+  const std::string folder = DatabaseFolder(args.folder);
+  const OpenStatus status = OpenDefinitions(state, folder, prompter);
+  if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, false);
+  const int recType = FindRecordType(*state.DBDef, args.recType);
+  if (recType < 0) return ReportUsage("No record-type " + args.recType + " in this database", prompter, false);
+  TRecordTypeScan sheet(state, prompter);
+  uint8_t scanMode = kScanOnly;
+  if (!sheet.CheckRecords(folder, recType, scanMode, *state.DBDef)) return kExitErrors;
+  CliRepairView view;
+  TRecordRepair repairs(sheet, state, prompter, view);
+  try {
+    return StatusOf(repair(repairs, sheet, state));
+  } catch (const std::exception& e) {
+    prompter.Notify(Notice{NoticeKind::Error, e.what(), 0});
+    return kExitErrors;
+  }
+}
+
+int RunErase(const RepairArgs& args) {
+  if (args.rin < 1 || args.rin > 0x7FFF) {
+    CliPrompter prompter(false);
+    return ReportUsage("A RIN is a number from 1 to 32767", prompter, false);
+  }
+  return WithSheet(args, false, [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState& state) {
+    const int32_t rin = static_cast<int32_t>(args.rin);
+    const uint16_t entry = rin <= sheet.IndexEntryCount() ? sheet.IndexEntry(rin) : kNoRecord;
+    const int64_t pos = static_cast<int64_t>(entry) * state.ChunkSize();
+    const int64_t key = entry != kNoRecord && pos + 6 > sheet.DataSize() ? kKeyMissing : pos;
+    return repairs.EraseRecord(key, rin);
+  });
+}
+
+int RunUseSpare(const RepairArgs& args) {
+  return WithSheet(args, true, [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState&) {
+    for (const TRecordRow& row : sheet.Rows())
+      if (row.key == args.at && row.status == "spare") return repairs.UseSpareRecord(args.at, std::atoi(row.caption.c_str()));
+    return repairs.UseSpareRecord(args.at, 0);
+  });
+}
+
+}  // namespace
+
+void AddRepairCommands(CLI::App& app, int& status) {
+  auto args = std::make_shared<RepairArgs>();
+  auto* erase = app.add_subcommand("erase", "Erase a RIN: its index entry is cleared, its record stays in the data file");
+  erase->add_option("FOLDER", args->folder, "Database folder")->required();
+  erase->add_option("RECTYPE", args->recType, "Record-type name or index")->required();
+  erase->add_option("RIN", args->rin, "RIN to erase")->required();
+  erase->add_flag("--yes", args->yes, "Answer OK/Yes to the questions");
+  erase->callback([args, &status] { status = RunErase(*args); });
+
+  auto* use = app.add_subcommand("use-spare", "Point a RIN at the spare copy of its record found at a position");
+  use->add_option("FOLDER", args->folder, "Database folder")->required();
+  use->add_option("RECTYPE", args->recType, "Record-type name or index")->required();
+  use->add_option("--at", args->at, "Byte position of the spare copy (a \"spare\" row of check --expert)")->required();
+  use->add_flag("--yes", args->yes, "Answer OK/Yes to the questions");
+  use->callback([args, &status] { status = RunUseSpare(*args); });
+}
 
 }  // namespace rav::cli
