@@ -3,21 +3,10 @@
 
 #include "records/date_text.h"
 #include "support/checked_database.h"
+#include "support/person_ged.h"
 
 namespace rav::test {
 namespace {
-
-GedText PersonGed() {
-  return GedText()
-      .Record("Person", {{"Name", "text"},
-                         {"Born", "date"},
-                         {"Sex", "Sex"},
-                         {"Notes", "longtext"},
-                         {"Lived", "Residence"},
-                         {"Parent", "Person"}})
-      .Group("Residence", {{"Town", "text"}, {"From", "date"}})
-      .Choice("Sex", {"Male", "Female"});
-}
 
 // The field list of the only record, each row's displayed columns joined by "|".
 std::vector<std::string> Shown(const Record& record, bool expert = true) {

@@ -5,21 +5,10 @@
 #include <functional>
 
 #include "support/checked_database.h"
+#include "support/person_ged.h"
 
 namespace rav::test {
 namespace {
-
-GedText PersonGed() {
-  return GedText()
-      .Record("Person", {{"Name", "text"},
-                         {"Born", "date"},
-                         {"Sex", "Sex"},
-                         {"Notes", "longtext"},
-                         {"Lived", "Residence"},
-                         {"Parent", "Person"}})
-      .Group("Residence", {{"Town", "text"}, {"From", "date"}})
-      .Choice("Sex", {"Male", "Female"});
-}
 
 Record Sound(int rin) { return Record(rin).Text(0, "Ann Smith").Date(1, DateValue(3, 3, 1850)).Choice(2, 2); }
 
