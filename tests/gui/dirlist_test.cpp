@@ -272,6 +272,10 @@ TEST_F(DirListTest, PicturesAndItemHeights) {
   EXPECT_GE(list.ItemHeight(), 16);
   list.SetItemHeight(20);
   EXPECT_EQ(list.sizeHintForRow(0), 20);
+  list.resize(400, 200);
+  list.SetColumns(2);
+  EXPECT_EQ(list.sizeHintForColumn(0), list.viewport()->width() / 2);
+  EXPECT_TRUE(list.isWrapping());
 
   QFont big = list.font();
   big.setPointSize(40);
