@@ -103,11 +103,17 @@ void CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 void MoveNew(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-  if (errno != EXDEV && errno != EINVAL && errno != ENOSYS) throw InOutError::FromErrno(errno);
   std::error_code ec;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // A file system that cannot promise not to replace: look first.
+    if (fs::exists(fs::symlink_status(to, ec))) throw InOutError::FromErrno(EEXIST);
+    if (::rename(from.c_str(), to.c_str()) == 0) return;
+  }
+  if (errno != EXDEV) throw InOutError::FromErrno(errno);
   if (!fs::is_directory(fs::symlink_status(from, ec))) {
     WriteCopy(from, to);  // creates To exclusively, removes it on failure
+    ::unlink(from.c_str());
     return;
   }
   if (::mkdir(to.c_str(), 0777) != 0) throw InOutError::FromErrno(errno);
@@ -120,6 +126,7 @@ void MoveNew(const std::string& from, const std::string& to) {
     fs::remove_all(to, ec);
     throw;
   }
+  fs::remove_all(from, ec);
 }
 
 }  // namespace rav
