@@ -102,6 +102,8 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   const OpenStatus status = Scan(state, folder, prompter);
   if (status != OpenStatus::Scanned) return ReportCannotOpen(status, folder, prompter, json);
 
+  // The Maintenance sheet cannot be opened while the scan finds errors.
+  if (state.HasErrors) return Refuse(state.Advice(), prompter, json);
   const std::string extension(kSizeTypes[sizeType].extension);
   if (sizeType == state.SizeType) return Refuse("The database already has the size " + extension, prompter, json);
   const TSizeTable table(state.RecData, RecordTypeNames(*state.DBDef), state.SizeType);

@@ -88,7 +88,7 @@ TEST(MaintenanceCli, ReorganiseThenRestore) {
   EXPECT_EQ(RunCli({"previous", folder.string(), "--purge"}).status, 3);
 }
 
-TEST(MaintenanceCli, ReorganiseRefusesADatabaseWithErrors) {
+TEST(MaintenanceCli, ADatabaseWithErrorsIsRefused) {
   TempFolder tmp;
   DatabaseBuilder db = SoundThreeTypes("oak.tav");
   db.Type("Family").Add(Record(2).OwnRin(9));
@@ -100,6 +100,8 @@ TEST(MaintenanceCli, ReorganiseRefusesADatabaseWithErrors) {
   EXPECT_EQ(FilesIn(folder), before);
   EXPECT_FALSE(fs::exists(folder / "rvk$bk"));
 
+  EXPECT_EQ(RunCli({"resize", folder.string(), "--to", ".tvg"}).status, 3);
+  EXPECT_FALSE(fs::exists(tmp / "oak.tvg"));
   EXPECT_EQ(RunCli({"reorganise", (tmp / "nothing").string()}).status, 3);
 }
 
