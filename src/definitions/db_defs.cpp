@@ -165,17 +165,29 @@ void ResetSizeLines(const std::string& fileName) {
     } catch (...) {
       std::fclose(in);
       std::fclose(out);
+      std::error_code ec;
+      fs::remove(newPath, ec);
       throw;
     }
     ok = FlushFile(out) && ok;
     std::fclose(in);
     if (std::fclose(out) != 0) ok = false;
-    if (!ok) throw InOutError("Disk write error");
+    if (!ok) {
+      std::error_code ec;
+      fs::remove(newPath, ec);
+      throw InOutError("Disk write error");
+    }
   }
   std::error_code ec;
   fs::remove(backupPath, ec);
   fs::rename(fileName, backupPath, ec);
+  // The folder must never be left without its control.ged.
   fs::rename(newPath, fileName, ec);
+  if (ec) {
+    std::error_code back;
+    if (!fs::exists(fileName, back)) fs::rename(backupPath, fileName, back);
+    throw InOutError::FromErrno(ec.value());
+  }
 }
 
 }  // namespace rav
