@@ -18,8 +18,12 @@ constexpr int kNoteLeft = 230;
 }  // namespace
 
 TSummaryPicture::TSummaryPicture(QWidget* parent)
-    : QWidget(parent), font_(SummaryFont()), image_(kWidth, kHeight, QImage::Format_RGB32) {
+    : QWidget(parent), font_(SummaryFont()) {
   setFixedSize(kWidth, kHeight);
+  // Drawn at the screen's density, so the text stays sharp when Qt scales.
+  const qreal ratio = devicePixelRatioF();
+  image_ = QImage(QSize(kWidth, kHeight) * ratio, QImage::Format_RGB32);
+  image_.setDevicePixelRatio(ratio);
   image_.fill(Qt::white);
 }
 

@@ -232,6 +232,14 @@ TEST_F(FormTest, SettingsThatAreNotNumbersReadAsDefaults) {
   EXPECT_EQ(form->FolderOutline->FolderPath(), Q(Home())) << "a start folder that is not there";
 }
 
+TEST_F(FormTest, APlaceOffEveryScreenIsNotUsed) {
+  std::filesystem::create_directories(SettingsFile().parent_path());
+  WriteFileBytes(SettingsFile(), "[Form]\r\nLeft=-5000\r\nTop=-5000\r\n");
+  Start();
+  const QRect screen = form->screen()->geometry();
+  EXPECT_EQ(form->pos(), QPoint((screen.width() - form->width()) / 2, (screen.height() - form->height()) / 2));
+}
+
 TEST_F(FormTest, SettingsFolderThatCannotBeCreated) {
   // A file where the application-data folder should be.
   WriteFileBytes(Home() / "appdata-file", "");
