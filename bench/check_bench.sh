@@ -1,36 +1,44 @@
 #!/usr/bin/env bash
 # Times `ravkit-cli check --expert` on the largest database against reading
-# the same files sequentially, warm cache, and reports the ratio and the
-# check's peak memory.
+# the same files sequentially with cat, warm cache, side by side in one run,
+# and reports the ratio and the check's peak memory. Wall times suffer when
+# the machine is busy, so the processor time of both is printed as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${BUILD:-build}
 tools/setup
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target ravkit-cli make-large-db >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target ravkit-cli make-large-db >/dev/null
 out=bench/out
 db=$out/Large.tvm
-[ -d "$db" ] || build/bench/make-large-db "$out" >/dev/null
+[ -d "$db" ] || "$build/bench/make-large-db" "$out" >/dev/null
 files=("$db"/*)
 runs=${RUNS:-5}
+timing=$(mktemp)
+trap 'rm -f "$timing"' EXIT
 
-best() {  # best wall time in seconds of $runs runs of "$@"
-  local best=
+# Best of $runs runs of "$@": wall seconds, processor seconds, peak kB.
+best() {
+  local best_wall= best_cpu= peak=
   for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s%N)
-    local t=$(( t1 - t0 ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    /usr/bin/time -o "$timing" -f "%e %U %S %M" "$@" >/dev/null 2>&1 || true
+    read -r wall user sys kb < <(tail -1 "$timing")
+    local cpu
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
+    if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then best_wall=$wall; fi
+    if [ -z "$best_cpu" ] || awk -v a="$cpu" -v b="$best_cpu" 'BEGIN { exit !(a < b) }'; then best_cpu=$cpu; fi
+    peak=$kb
   done
-  echo "$best"
+  echo "$best_wall $best_cpu $peak"
 }
 
 cat "${files[@]}" >/dev/null  # warm the cache
-check_ns=$(best build/ravkit-cli check --expert "$db")
-cat_ns=$(best cat "${files[@]}")
-peak_kb=$( { /usr/bin/time -f %M build/ravkit-cli check --expert "$db" 2>&1 >/dev/null || true; } | tail -1)
+read -r check_wall check_cpu check_kb <<<"$(best "$build/ravkit-cli" check --expert "$db")"
+read -r cat_wall cat_cpu _ <<<"$(best cat "${files[@]}")"
 size=$(du -sb "$db" | cut -f1)
-awk -v c="$check_ns" -v r="$cat_ns" -v m="$peak_kb" -v s="$size" 'BEGIN {
+awk -v cw="$check_wall" -v cc="$check_cpu" -v rw="$cat_wall" -v rc="$cat_cpu" -v m="$check_kb" -v s="$size" 'BEGIN {
   printf "database: %.1f MB in 8 record types\n", s / 1e6
-  printf "check --expert: %.3f s   cat: %.3f s   ratio: %.2f\n", c / 1e9, r / 1e9, c / r
+  printf "wall:      check --expert %.2f s   cat %.2f s   ratio %.2f\n", cw, rw, (rw > 0 ? cw / rw : 0)
+  printf "processor: check --expert %.2f s   cat %.2f s\n", cc, rc
   printf "peak memory of the check: %.1f MB\n", m / 1024
 }'

@@ -34,19 +34,6 @@ int32_t TDBDef::TypeCode(const std::string& name) const {
   return -1;
 }
 
-bool TDBDef::IsUsed(int def) const {
-  return (def >= 0 && def < nextRecord_) || (def >= kFirstGroup && def < nextGroup_) ||
-         (def >= kFirstChoice && def < nextChoice_);
-}
-
-bool TDBDef::IsValidEntry(int def, int entry) const {
-  return def >= 0 && entry >= 0 && IsUsed(def) && entry < defs_[def].count;
-}
-
-int32_t TDBDef::EntryCode(int def, int entry) const {
-  return IsValidEntry(def, entry) ? defs_[def].entries[entry].code : -1;
-}
-
 std::string TDBDef::EntryName(int def, int entry) const {
   return IsValidEntry(def, entry) ? defs_[def].entries[entry].name : std::string();
 }

@@ -27,8 +27,11 @@ class TDBDef {
   TDBDef(const std::string& fileName, Prompter& prompter);
 
   int32_t TypeCode(const std::string& name) const;
-  bool IsValidEntry(int def, int entry) const;
-  int32_t EntryCode(int def, int entry) const;
+  // Asked for every field of every record a scan decodes: kept inline.
+  bool IsValidEntry(int def, int entry) const {
+    return def >= 0 && entry >= 0 && IsUsed(def) && entry < defs_[def].count;
+  }
+  int32_t EntryCode(int def, int entry) const { return IsValidEntry(def, entry) ? defs_[def].entries[entry].code : -1; }
   std::string EntryName(int def, int entry) const;
   std::string DefName(int index) const;
   bool Complete() const { return complete_; }
@@ -50,7 +53,10 @@ class TDBDef {
   };
 
   void ReadDefinitions(const std::string& fileName, Prompter& prompter);
-  bool IsUsed(int def) const;
+  bool IsUsed(int def) const {
+    return (def >= 0 && def < nextRecord_) || (def >= kFirstGroup && def < nextGroup_) ||
+           (def >= kFirstChoice && def < nextChoice_);
+  }
   int StartDefinition(int& next, int limit, const std::string& name, const char* kind);
   void AddEntry(int def, const std::string& name, int32_t code, const std::string& typeName);
   void ResolveForwardRefs();

@@ -1,6 +1,7 @@
 #include "records/data_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +36,10 @@ TDataFile::TDataFile(const std::string& path, Prompter& prompter) : fd_(OpenForR
   RefreshSize();
 }
 
-TDataFile::~TDataFile() { ::close(fd_); }
+TDataFile::~TDataFile() {
+  Unload();
+  ::close(fd_);
+}
 
 void TDataFile::RefreshSize() {
   struct stat st {};
@@ -46,29 +50,42 @@ void TDataFile::RefreshSize() {
 void TDataFile::Load() {
   Unload();
   RefreshSize();
-  if (size_ > kMaxLoadedSize) return;
-  contents_.reset(new uint8_t[static_cast<size_t>(size_)]);
+  if (size_ == 0 || size_ > kMaxLoadedSize) return;
+  const size_t size = static_cast<size_t>(size_);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+  if (mapped != MAP_FAILED) {
+    mapping_ = mapped;
+    mappedSize_ = size;
+    contents_ = static_cast<const uint8_t*>(mapped);
+    loaded_ = true;
+    return;
+  }
+  copy_.reset(new uint8_t[size]);
   int64_t done = 0;
   while (done < size_) {
-    const ssize_t n = ::pread(fd_, contents_.get() + done, static_cast<size_t>(size_ - done), done);
+    const ssize_t n = ::pread(fd_, copy_.get() + done, static_cast<size_t>(size_ - done), done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      contents_.reset();
+      copy_.reset();
       throw InOutError(n == 0 ? kReadPastEnd : "Disk read error");
     }
     done += n;
   }
+  contents_ = copy_.get();
   loaded_ = true;
 }
 
 void TDataFile::Unload() noexcept {
-  contents_.reset();
+  if (mapping_) ::munmap(mapping_, mappedSize_);
+  mapping_ = nullptr;
+  copy_.reset();
+  contents_ = nullptr;
   loaded_ = false;
 }
 
 void TDataFile::ReadBytes(int64_t pos, void* out, int64_t len) {
   if (loaded_) {
-    std::memcpy(out, contents_.get() + pos, static_cast<size_t>(len));
+    std::memcpy(out, contents_ + pos, static_cast<size_t>(len));
     return;
   }
   int64_t done = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The data file of a record type, read as a byte stream. A scan loads the
+// The data file of a record type, read as a byte stream. A scan maps the
 // whole file once and decodes from memory; between scans numbers are read
 // straight from the file, so a repair never leaves a stale copy behind.
 #include <cstdint>
@@ -31,7 +31,7 @@ class TDataFile {
   // telling "Cannot read posn %d width %d" when it lies beyond the end.
   uint32_t ReadNumber(int64_t pos, int width) {
     if (loaded_ && pos >= 0 && pos + width <= size_) {
-      const uint8_t* p = contents_.get() + pos;
+      const uint8_t* p = contents_ + pos;
       uint32_t value = 0;
       for (int i = width - 1; i >= 0; --i) value = value << 8 | p[i];
       return value;
@@ -47,7 +47,12 @@ class TDataFile {
 
   int fd_;
   int64_t size_ = 0;
-  std::unique_ptr<uint8_t[]> contents_;  // not zeroed: every byte is read in
+  // The file's bytes while loaded: mapped, or read into Copy when the file
+  // cannot be mapped.
+  const uint8_t* contents_ = nullptr;
+  void* mapping_ = nullptr;
+  size_t mappedSize_ = 0;
+  std::unique_ptr<uint8_t[]> copy_;
   bool loaded_ = false;
   Prompter& prompter_;
 };
