@@ -18,6 +18,7 @@
 #include "app/help_gui.h"
 #include "app/message_box_gui.h"
 #include "app/summary_picture_gui.h"
+#include "backup/bk_frame_gui.h"
 #include "definitions/db_defs.h"
 #include "platform/guarded_call.h"
 #include "records/rec_tab_sh_gui.h"
@@ -113,9 +114,9 @@ TForm1::TForm1(TFormEnvironment environment, Prompter* prompter, QWidget* parent
     return PlaceholderPage(QString::fromLatin1(kMaintenanceCaption),
                            QStringLiteral("The Maintenance sheet is not part of this build yet."));
   };
-  backupFactory_ = [](TForm1&) {
-    return PlaceholderPage(QStringLiteral("Backup and Restore"),
-                           QStringLiteral("The Backup and Restore sheet is not part of this build yet."));
+  backupFactory_ = [this](TForm1& form) -> QWidget* {
+    return new TBkFrame(TBkFrameContext{form.State(), form.Settings(), form.Messages(), form.Help(),
+                                        environment_.defaultStartFolder, nullptr});
   };
 }
 

@@ -96,7 +96,7 @@ TBkFrame::TBkFrame(TBkFrameContext context, QWidget* parent) : QWidget(parent), 
   if (!context_.dialogs) context_.dialogs = std::make_shared<TQtBkDialogs>();
   setWindowTitle(QStringLiteral("Backup and Restore"));
   HelpSystem::SetHelpContext(this, kHelpContext);
-  setMinimumSize(764, 567);
+  resize(764, 567);
   BuildBackupControls();
   BuildSortControls();
   BuildRestoreBox();
