@@ -50,12 +50,14 @@ std::string FolderOf(const std::string& file) {
 
 QPushButton* Button(const QString& caption, QWidget* parent) { return new QPushButton(caption, parent); }
 
-// A panel: a framed line of text, centred unless told otherwise.
+// A panel: a line of text, centred unless told otherwise. Panels that only
+// caption their neighbours have no bevel, so that none of them looks like a
+// button; panels that show a result are sunk into the page.
 QLabel* Panel(const QString& caption, QWidget* parent, Qt::Alignment alignment = Qt::AlignCenter,
-              QFrame::Shape shape = QFrame::Panel) {
+              QFrame::Shape shape = QFrame::StyledPanel) {
   auto* panel = new QLabel(caption, parent);
   panel->setFrameShape(shape);
-  panel->setFrameShadow(shape == QFrame::Panel ? QFrame::Raised : QFrame::Plain);
+  panel->setFrameShadow(shape == QFrame::StyledPanel ? QFrame::Sunken : QFrame::Plain);
   panel->setAlignment(alignment | Qt::AlignVCenter);
   panel->setIndent(4);
   panel->setTextFormat(Qt::PlainText);
@@ -134,7 +136,7 @@ void TBkFrame::BuildBackupControls() {
   DirectoryEdit->SetHint(QStringLiteral("Click on the right to set your backup folder."));
   DirectoryEdit->SetChooser([this](const QString& start) { return context_.dialogs->ChooseBackupFolder(this, start); });
   DirectoryEdit->SetOnAcceptDirectory([this](const QString& folder) { DirectoryEditAcceptDirectory(folder); });
-  PlaceAt(DirectoryEdit, 24, 40, 330, 28);
+  PlaceAt(DirectoryEdit, 24, 40, 344, 28);
 
   BackupBut = Button(QStringLiteral("Back-Up"), this);
   BackupBut->setToolTip(QStringLiteral("Backup the current database."));
@@ -143,7 +145,7 @@ void TBkFrame::BuildBackupControls() {
 
   DelArchBut = Button(QStringLiteral("Delete archive entry"), this);
   DelArchBut->setEnabled(false);
-  PlaceAt(DelArchBut, 170, 80, 184, 31);
+  PlaceAt(DelArchBut, 184, 80, 184, 31);
   connect(DelArchBut, &QPushButton::clicked, this, &TBkFrame::DelArchButClick);
 }
 
@@ -167,16 +169,16 @@ void TBkFrame::BuildSortControls() {
 void TBkFrame::BuildRestoreBox() {
   RestoreBox = new QGroupBox(QStringLiteral("Restore Database"), this);
   RestoreBox->setFont(FixedPitchFont());
-  PlaceAt(RestoreBox, 16, 130, 346, 222);
-  ChosenFile = Panel(QStringLiteral("Chosen back-up entry"), RestoreBox);
-  PlaceInGroup(RestoreBox, ChosenFile, 10, 8, 322, 26);
+  PlaceAt(RestoreBox, 16, 130, 360, 222);
+  ChosenFile = Panel(QStringLiteral("Chosen back-up entry"), RestoreBox, Qt::AlignCenter, QFrame::NoFrame);
+  PlaceInGroup(RestoreBox, ChosenFile, 10, 8, 336, 26);
   RestoreFile = Panel(QString(), RestoreBox, Qt::AlignLeft, QFrame::Box);
-  PlaceInGroup(RestoreBox, RestoreFile, 10, 40, 322, 26);
+  PlaceInGroup(RestoreBox, RestoreFile, 10, 40, 336, 26);
   ChoiceStatus = Panel(QString(), RestoreBox, Qt::AlignLeft);
   QFont bold = ChoiceStatus->font();
   bold.setBold(true);
   ChoiceStatus->setFont(bold);
-  PlaceInGroup(RestoreBox, ChoiceStatus, 10, 72, 322, 26);
+  PlaceInGroup(RestoreBox, ChoiceStatus, 10, 72, 336, 26);
   CtrlGed = new QCheckBox(QStringLiteral("Control.ged only"), RestoreBox);
   CtrlGed->setToolTip(QStringLiteral("Check this to restore only file control.ged."));
   PlaceInGroup(RestoreBox, CtrlGed, 10, 110, 0, 0, true);
@@ -188,19 +190,19 @@ void TBkFrame::BuildRestoreBox() {
 
 void TBkFrame::BuildImportBox() {
   ImportBox = new QGroupBox(QStringLiteral("Import"), this);
-  PlaceAt(ImportBox, 16, 366, 346, 134);
+  PlaceAt(ImportBox, 16, 366, 360, 134);
   ImportArchive = new QRadioButton(QStringLiteral("Zip archive"), ImportBox);
   PlaceInGroup(ImportBox, ImportArchive, 10, 8, 0, 0, true);
   ImportDbase = new QRadioButton(QStringLiteral("Valid database"), ImportBox);
   PlaceInGroup(ImportBox, ImportDbase, 10, 38, 0, 0, true);
-  BrowseText = Panel(QStringLiteral("Browse:"), ImportBox);
-  PlaceInGroup(ImportBox, BrowseText, 180, 8, 90, 28);
+  BrowseText = Panel(QStringLiteral("Browse:"), ImportBox, Qt::AlignRight, QFrame::NoFrame);
+  PlaceInGroup(ImportBox, BrowseText, 190, 8, 90, 28);
   BrowseBut = Button(QStringLiteral("\u00B7\u00B7\u00B7"), ImportBox);
   BrowseBut->setToolTip(QStringLiteral("Look for a ZIP archive not in the right-hand list."));
-  PlaceInGroup(ImportBox, BrowseBut, 276, 8, 46, 28);
+  PlaceInGroup(ImportBox, BrowseBut, 290, 8, 46, 28);
   connect(BrowseBut, &QPushButton::clicked, this, &TBkFrame::BrowseButClick);
   CopyRes = Panel(QString(), ImportBox);
-  PlaceInGroup(ImportBox, CopyRes, 10, 72, 322, 28);
+  PlaceInGroup(ImportBox, CopyRes, 10, 72, 336, 28);
 }
 
 void TBkFrame::SetTabOrder() {
