@@ -20,6 +20,7 @@
 #include "app/summary_picture_gui.h"
 #include "backup/bk_frame_gui.h"
 #include "definitions/db_defs.h"
+#include "maintenance/cmpct_sh_gui.h"
 #include "platform/guarded_call.h"
 #include "records/rec_tab_sh_gui.h"
 #include "widgets/dirlist_gui.h"
@@ -56,17 +57,6 @@ std::string LastComponent(const std::string& folder) {
 QString TabCaption(const QString& text) {
   QString caption = text;
   return caption.replace(QChar('&'), QStringLiteral("&&"));
-}
-
-// Stands in for a sheet that this build does not have yet.
-QWidget* PlaceholderPage(const QString& title, const QString& text) {
-  auto* page = new QWidget;
-  page->setWindowTitle(title);
-  auto* label = new QLabel(text, page);
-  label->setAlignment(Qt::AlignCenter);
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(label);
-  return page;
 }
 
 QPushButton* Button(const QString& caption, QWidget* parent, int left, int top, int width, int height) {
@@ -110,9 +100,10 @@ TForm1::TForm1(TFormEnvironment environment, Prompter* prompter, QWidget* parent
     if (index == 0) TabSheet1Enter();
   });
   state_.Summary.SetListener(this);
-  maintenanceFactory_ = [](TForm1&) {
-    return PlaceholderPage(QString::fromLatin1(kMaintenanceCaption),
-                           QStringLiteral("The Maintenance sheet is not part of this build yet."));
+  maintenanceFactory_ = [](TForm1& form) -> QWidget* {
+    auto* sheet = new TCmpctSh(form.State(), form.Messages(), form.Help());
+    QObject::connect(sheet, &TCmpctSh::AdviceChanged, form.Message, &QLabel::setText);
+    return sheet;
   };
   backupFactory_ = [this](TForm1& form) -> QWidget* {
     return new TBkFrame(TBkFrameContext{form.State(), form.Settings(), form.Messages(), form.Help(),
