@@ -19,6 +19,7 @@
 #include "app/help_gui.h"
 #include "platform/errors.h"
 #include "platform/guarded_call.h"
+#include "records/record_repair.h"
 
 namespace rav::gui {
 
@@ -274,9 +275,10 @@ void TRecTabSh::ListItemSelected(QTreeWidgetItem* item, bool selected) {
   });
 }
 
-void TRecTabSh::ShowFields(int64_t key) {
+void TRecTabSh::ShowFields(int64_t key) { ShowListing(scan_.ShowRecord(key, curRin_)); }
+
+void TRecTabSh::ShowListing(const TFieldListing& listing) {
   FieldList->clear();
-  const TFieldListing listing = scan_.ShowRecord(key, curRin_);
   const std::vector<Column> columns = FieldColumns(expert_);
   QList<QTreeWidgetItem*> items;
   for (const TFieldRow& row : listing.rows) items.append(ListRow(row.Columns(state_.Expert), columns));
@@ -296,7 +298,44 @@ void TRecTabSh::EraseButClick() {
   Guarded([&] { EraseRecord(); });
 }
 
-void TRecTabSh::EraseRecord() {}
+namespace {
+
+// The sheet's part in a repair: the record's fields before the erase
+// question, and the row that goes once the answer is OK.
+class SheetRepairView : public RepairView {
+ public:
+  SheetRepairView(std::function<void(const TFieldListing&)> show, std::function<void()> remove)
+      : show_(std::move(show)), remove_(std::move(remove)) {}
+  void ShowFields(const TFieldListing& listing) override { show_(listing); }
+  void RemoveRow() override { remove_(); }
+
+ private:
+  std::function<void(const TFieldListing&)> show_;
+  std::function<void()> remove_;
+};
+
+}  // namespace
+
+void TRecTabSh::EraseRecord() {
+  const QList<QTreeWidgetItem*> selected = RecordList->selectedItems();
+  if (selected.isEmpty()) return;
+  QTreeWidgetItem* item = selected.front();
+  curRin_ = item->text(0).trimmed().toInt();
+  const int64_t key = item->data(0, kKeyRole).toLongLong();
+  SheetRepairView view([this](const TFieldListing& listing) { ShowListing(listing); },
+                       [this, item] {
+                         // The row goes with nothing else selected in its place.
+                         RecordList->clearSelection();
+                         RecordList->setCurrentItem(nullptr);
+                         FieldList->hide();
+                         delete item;
+                       });
+  TRecordRepair repair(scan_, state_, prompter_, view);
+  if (useMode_)
+    repair.UseSpareRecord(key, curRin_);
+  else
+    repair.EraseRecord(key, curRin_);
+}
 
 void TRecTabSh::RadioButClick() {
   Guarded([&] {

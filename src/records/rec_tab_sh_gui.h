@@ -106,6 +106,7 @@ class TRecTabSh : public QWidget, private ScanProgress {
   void ShowCounts();
   void SelectionChanged();
   void ShowFields(int64_t key);
+  void ShowListing(const TFieldListing& listing);
   void Guarded(const std::function<void()>& body);
 
   void ScanStarted(int64_t maximum) override;
