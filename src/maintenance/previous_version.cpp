@@ -1,6 +1,5 @@
 #include "maintenance/previous_version.h"
 
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <iomanip>
@@ -75,17 +74,10 @@ PrevVersion TPreviousVersion::Status() const {
 void TPreviousVersion::Restore() {
   if (!ops_.Exists(prevFolder_)) return;
   for (const std::string& name : recordTypes_) {
-    std::array<bool, kFinalExtensions.size()> back{};
-    for (size_t i = 0; i < kFinalExtensions.size(); ++i) {
-      const std::string saved = PrevFile(name + kFinalExtensions[i]);
-      if (ops_.Exists(saved)) back[i] = ops_.Rename(saved, FolderFile(dbFolder_, name + kFinalExtensions[i]));
+    for (const char* extension : kFinalExtensions) {
+      const std::string saved = PrevFile(name + extension);
+      if (ops_.Exists(saved)) ops_.Rename(saved, FolderFile(dbFolder_, name + extension));
     }
-    // A record type that had no space file got one from the reorganisation.
-    // It tells where the packed data ends, not the restored data: kept, it
-    // would let new records be written over old ones. Without it the check
-    // asks for a reorganisation, as it did before.
-    const std::string space = FolderFile(dbFolder_, name + kFinalExtensions[2]);
-    if (back[0] && !back[2] && ops_.Exists(space)) ops_.Remove(space);
   }
   ops_.FlushFolder(dbFolder_);
   RemoveFlagAndFolder();

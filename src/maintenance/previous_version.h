@@ -33,8 +33,7 @@ class TPreviousVersion {
   PrevVersion Status() const;
   // Moves back every file of the defined record types that is there, each
   // replacing the current file in one step, then removes the flag and the
-  // folder when it is empty. A record type whose data file comes back
-  // without a space file loses the space file written for the packed data.
+  // folder when it is empty.
   void Restore();
   // Deletes the defined record types' files and the flag, and the folder
   // when it is empty.

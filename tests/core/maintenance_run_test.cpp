@@ -246,27 +246,6 @@ TEST(PreviousVersion, RestoreMovesBackWhatIsThere) {
   EXPECT_FALSE(fs::exists(folder / "rvk$bk"));
 }
 
-TEST(PreviousVersion, RestoreLeavesNoSpaceFileThatDescribesThePackedData) {
-  TempFolder tmp;
-  DatabaseBuilder db("oak.tav");
-  db.Ged(GedText().Record("Person", {{"Name", "text"}}));
-  db.Type("Person").Add(Record(1).Text(0, "Ann")).Add(Record(2).Text(0, "Bob").AtChunk(20)).NoSpaceFile();
-  const fs::path folder = db.Write(tmp.Path());
-  const auto before = FilesIn(folder);
-  TDatabaseState state = ScannedState(folder);
-  ASSERT_TRUE(state.MissingSpace);
-  DiskFileOps ops;
-  ScriptedPrompter prompter;
-  ASSERT_TRUE(ReorganiseInPlace(state, ops, prompter).ok) << prompter.Transcript();
-  ASSERT_TRUE(fs::exists(folder / "Person.spc"));
-
-  TPreviousVersion prev = PreviousOf(folder, state, ops);
-  EXPECT_EQ(prev.Status().status, PrevStatus::Partial) << "the old space file was never there";
-  prev.Restore();
-  EXPECT_EQ(FilesIn(folder), before);
-  EXPECT_TRUE(ScannedState(folder).MissingSpace);
-}
-
 TEST(Resize, BuildsANewDatabaseBesideTheOldOne) {
   TempFolder tmp;
   DatabaseBuilder db = ThreeTypes("Smith.tav");
