@@ -246,6 +246,33 @@ TEST(PreviousVersion, RestoreMovesBackWhatIsThere) {
   EXPECT_FALSE(fs::exists(folder / "rvk$bk"));
 }
 
+// A record type that had no space file keeps the one the reorganisation
+// wrote for the packed data: Restore cannot tell it from an original space
+// file left in place by an interrupted installation. The check then finds
+// that it does not fit the restored data, and asks for a reorganisation.
+TEST(PreviousVersion, ASpaceFileLeftBesideRestoredFilesIsFlaggedByTheCheck) {
+  TempFolder tmp;
+  DatabaseBuilder db("oak.tav");
+  db.Ged(GedText().Record("Person", {{"Name", "text"}}));
+  db.Type("Person").Add(Record(1).Text(0, "Ann")).Add(Record(2).Text(0, "Bob").AtChunk(20)).NoSpaceFile();
+  const fs::path folder = db.Write(tmp.Path());
+  TDatabaseState state = ScannedState(folder);
+  ASSERT_TRUE(state.MissingSpace);
+  ASSERT_FALSE(state.HasErrors);
+  DiskFileOps ops;
+  ScriptedPrompter prompter;
+  ASSERT_TRUE(ReorganiseInPlace(state, ops, prompter).ok) << prompter.Transcript();
+
+  TPreviousVersion prev = PreviousOf(folder, state, ops);
+  EXPECT_EQ(prev.Status().status, PrevStatus::Partial) << "the old space file was never there";
+  prev.Restore();
+  EXPECT_TRUE(fs::exists(folder / "Person.spc"));
+  const TDatabaseState restored = ScannedState(folder);
+  EXPECT_FALSE(restored.HasErrors);
+  EXPECT_TRUE(restored.HasWarnings);
+  EXPECT_EQ(restored.Advice(), "Reorganise to clear space warnings");
+}
+
 TEST(Resize, BuildsANewDatabaseBesideTheOldOne) {
   TempFolder tmp;
   DatabaseBuilder db = ThreeTypes("Smith.tav");

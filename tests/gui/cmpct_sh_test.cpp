@@ -197,6 +197,8 @@ TEST_F(MaintenanceSheetTest, ReorganizePacksTheDatabaseAndKeepsThePreviousVersio
   EXPECT_EQ(Row(1), (QStringList{"Person", "OK", "", "", ""}));
   EXPECT_EQ(Row(2), (QStringList{"Family", "OK", "", "", ""}));
   EXPECT_EQ(Row(3), (QStringList{"Source", "OK", "", "", ""}));
+  const QLabel* status = sheet->Grid[1][1];
+  EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance("processing")) << "no status is cut off";
   EXPECT_EQ(advice.count(), 0);
   EXPECT_TRUE(state->Reorganised);
   EXPECT_TRUE(sheet->PrevState->text().endsWith(" complete")) << sheet->PrevState->text().toStdString();
@@ -231,14 +233,15 @@ TEST_F(MaintenanceSheetTest, RestoreBringsTheOldFilesBack) {
   ASSERT_TRUE(sheet->RestoreBut->isEnabled());
   sheet->RestoreBut->click();
 
-  EXPECT_EQ(Differences(FilesIn(Folder()), before), std::vector<std::string>{});
+  // The space file written for Source stays: nothing tells it from one that
+  // an interrupted installation left in place.
+  EXPECT_EQ(Differences(FilesIn(Folder()), before), std::vector<std::string>{"Source.spc"});
   EXPECT_FALSE(fs::exists(Folder() / "rvk$bk"));
   EXPECT_EQ(sheet->PrevState->text(), "none");
   EXPECT_FALSE(sheet->RestoreBut->isEnabled());
   EXPECT_FALSE(sheet->PurgeBut->isEnabled());
   EXPECT_TRUE(sheet->ProceedBut->isEnabled());
   EXPECT_FALSE(state->Reorganised) << "the closing advice is again the old database's";
-  EXPECT_TRUE(CheckedState(Folder())->MissingSpace);
   EXPECT_TRUE(prompter.Log().empty()) << prompter.Transcript();
 }
 
