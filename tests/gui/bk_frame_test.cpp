@@ -173,7 +173,7 @@ TEST_F(BkFrameTest, WithoutASettingTheDataFolderIsTheBackupFolder) {
 
 // Every control lies on the page, none covers another, and no caption is
 // cut off in the font at hand.
-TEST_F(BkFrameTest, DISABLED_ControlsFitThePageWithoutOverlapping) {
+TEST_F(BkFrameTest, ControlsFitThePageWithoutOverlapping) {
   TBkFrame& frame = Frame();
   const QWidgetList top = {frame.ArchivLabel, frame.DirectoryEdit, frame.BackupBut, frame.DelArchBut,
                            frame.SortBox,     frame.BackupList,    frame.HelpBut,   frame.ImportBox,
@@ -542,7 +542,7 @@ TEST_F(BkFrameTest, ImportOfADatabaseNeedsADatabaseName) {
   EXPECT_EQ(frame.CopyRes->text(), "");
 }
 
-TEST_F(BkFrameTest, DISABLED_DoubleClickExportsACopy) {
+TEST_F(BkFrameTest, DoubleClickExportsACopy) {
   const std::string name = BackUp();
   const fs::path copies = Home() / "copies";
   fs::create_directory(copies);

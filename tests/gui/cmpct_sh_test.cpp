@@ -403,7 +403,7 @@ TEST_F(MaintenanceSheetTest, HelpButtonOpensTheMaintenancePage) {
 
 // The main window's Maintenance button: the sheet instead of the
 // record-type sheets, and back to a fresh scan.
-TEST_F(FormTest, DISABLED_MaintenanceSheetReorganizesAndReScanShowsTheDatabaseSound) {
+TEST_F(FormTest, MaintenanceSheetReorganizesAndReScanShowsTheDatabaseSound) {
   const auto folder = Write(Packable());
   Start();
   Open(folder);
@@ -431,7 +431,7 @@ TEST_F(FormTest, DISABLED_MaintenanceSheetReorganizesAndReScanShowsTheDatabaseSo
   EXPECT_TRUE(prompter.Log().empty()) << prompter.Transcript();
 }
 
-TEST_F(FormTest, DISABLED_AFailedRunIsAdvisedInTheMainWindow) {
+TEST_F(FormTest, AFailedRunIsAdvisedInTheMainWindow) {
   const auto folder = Write(Packable());
   Start();
   Open(folder);
