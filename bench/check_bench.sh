@@ -13,17 +13,22 @@ out=bench/out
 db=$out/Large.tvm
 [ -d "$db" ] || "$build/bench/make-large-db" "$out" >/dev/null
 files=("$db"/*)
-runs=${RUNS:-5}
+runs=${RUNS:-11}
 timing=$(mktemp)
 trap 'rm -f "$timing"' EXIT
 
-# Best of $runs runs of "$@": wall seconds, processor seconds, peak kB.
+# Best of $runs runs of "$@": wall seconds (timed by the shell itself, so
+# that only the command's own start counts), processor seconds, peak kB.
 best() {
   local best_wall= best_cpu= peak=
   for _ in $(seq "$runs"); do
-    /usr/bin/time -o "$timing" -f "%e %U %S %M" "$@" >/dev/null 2>&1 || true
-    read -r wall user sys kb < <(tail -1 "$timing")
-    local cpu
+    local start end wall cpu
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 || true
+    end=$EPOCHREALTIME
+    wall=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+    /usr/bin/time -o "$timing" -f "%U %S %M" "$@" >/dev/null 2>&1 || true
+    read -r user sys kb < <(tail -1 "$timing")
     cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
     if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then best_wall=$wall; fi
     if [ -z "$best_cpu" ] || awk -v a="$cpu" -v b="$best_cpu" 'BEGIN { exit !(a < b) }'; then best_cpu=$cpu; fi
@@ -38,7 +43,7 @@ read -r cat_wall cat_cpu _ <<<"$(best cat "${files[@]}")"
 size=$(du -sb "$db" | cut -f1)
 awk -v cw="$check_wall" -v cc="$check_cpu" -v rw="$cat_wall" -v rc="$cat_cpu" -v m="$check_kb" -v s="$size" 'BEGIN {
   printf "database: %.1f MB in 8 record types\n", s / 1e6
-  printf "wall:      check --expert %.2f s   cat %.2f s   ratio %.2f\n", cw, rw, (rw > 0 ? cw / rw : 0)
+  printf "wall:      check --expert %.3f s   cat %.3f s   ratio %.2f\n", cw, rw, (rw > 0 ? cw / rw : 0)
   printf "processor: check --expert %.2f s   cat %.2f s\n", cc, rc
   printf "peak memory of the check: %.1f MB\n", m / 1024
 }'

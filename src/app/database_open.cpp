@@ -31,6 +31,14 @@ class TransientHost : public RecordSheetHost {
   std::unique_ptr<TRecordTypeScan> scan_;
 };
 
+// Starts reading record type RecType's data file while another is checked.
+TReadAhead ReadAheadOf(const TDatabaseState& state, int recType, TFileImage reuse) {
+  if (recType >= kMaxRecordTypes) return TReadAhead();
+  const std::string& name = state.DBDef->DefName(recType);
+  if (name.empty() || !IsPlainRecordTypeName(name)) return TReadAhead();
+  return TReadAhead(state.DBFolder + "/" + name + ".dat", std::move(reuse));
+}
+
 }  // namespace
 
 OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Prompter& prompter) {
@@ -55,9 +63,17 @@ bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHos
   state.ScanMode = state.Expert ? kScanTestSize : kScanOnly;
   state.MissingSpace = false;
   int i = 0;
+  // Each record type's data file is read while the one before is checked,
+  // into the memory of the one before that.
+  TReadAhead next = ReadAheadOf(state, 0, TFileImage());
+  TFileImage spare;
   for (; i < kMaxRecordTypes && !state.DBDef->DefName(i).empty(); ++i) {
     TRecordTypeScan& sheet = host.CreateSheet(i, state.DBDef->DefName(i));
-    if (!sheet.CheckRecords(state.DBFolder, i, state.ScanMode, *state.DBDef)) {
+    sheet.SetReadAhead(std::move(next));
+    next = ReadAheadOf(state, i + 1, std::move(spare));
+    const bool checked = sheet.CheckRecords(state.DBFolder, i, state.ScanMode, *state.DBDef);
+    spare = sheet.TakeSpareImage();
+    if (!checked) {
       host.DropSheet(i);
       if (state.ScanMode == kScanStop) return false;
     }

@@ -23,7 +23,16 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TDBDef::TDBDef(const std::string& fileName, Prompter& prompter) { ReadDefinitions(fileName, prompter); }
+TDBDef::TDBDef(const std::string& fileName, Prompter& prompter) {
+  ReadDefinitions(fileName, prompter);
+  BuildFieldTypes();
+}
+
+void TDBDef::BuildFieldTypes() {
+  for (int def = 0; def < kDefinitionCount; ++def)
+    for (int code = 0; code < kFieldCodes; ++code)
+      fieldTypes_[def][code] = static_cast<int8_t>(IsValidEntry(def, code) ? EntryCode(def, code) : kNoEntry);
+}
 
 int32_t TDBDef::TypeCode(const std::string& name) const {
   if (name == "text") return kTextType;

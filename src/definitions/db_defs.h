@@ -32,6 +32,12 @@ class TDBDef {
     return def >= 0 && entry >= 0 && IsUsed(def) && entry < defs_[def].count;
   }
   int32_t EntryCode(int def, int entry) const { return IsValidEntry(def, entry) ? defs_[def].entries[entry].code : -1; }
+  // EntryCode of a valid entry Code (0-127) of Def, or kNoEntry: the one
+  // table lookup the scan makes for every field.
+  static constexpr int kNoEntry = -128;
+  int FieldType(int def, int code) const {
+    return def >= 0 && def < kDefinitionCount && code >= 0 && code < kFieldCodes ? fieldTypes_[def][code] : kNoEntry;
+  }
   std::string EntryName(int def, int entry) const;
   std::string DefName(int index) const;
   bool Complete() const { return complete_; }
@@ -60,7 +66,9 @@ class TDBDef {
   int StartDefinition(int& next, int limit, const std::string& name, const char* kind);
   void AddEntry(int def, const std::string& name, int32_t code, const std::string& typeName);
   void ResolveForwardRefs();
+  void BuildFieldTypes();
 
+  static constexpr int kFieldCodes = 128;
   std::array<Definition, kDefinitionCount> defs_;
   int nextRecord_ = 0;
   int nextGroup_ = kFirstGroup;
@@ -68,6 +76,7 @@ class TDBDef {
   bool complete_ = false;
   std::vector<ForwardRef> forwardRefs_;
   std::vector<std::string> ignored_;
+  std::array<std::array<int8_t, kFieldCodes>, kDefinitionCount> fieldTypes_{};
 };
 
 // Rewrites every line of FileName that starts with "1 SIZE" to "1 SIZE 0",

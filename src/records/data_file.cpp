@@ -1,7 +1,6 @@
 #include "records/data_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,14 +11,6 @@
 #include "platform/errors.h"
 
 namespace rav {
-
-namespace {
-
-// Files larger than this are never expected in a database; they are read
-// piecewise instead of being held in memory.
-constexpr int64_t kMaxLoadedSize = 256LL * 1024 * 1024;
-
-}  // namespace
 
 int OpenForReading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -47,40 +38,23 @@ void TDataFile::RefreshSize() {
   size_ = st.st_size;
 }
 
-void TDataFile::Load() {
+void TDataFile::Load(TFileImage image) {
   Unload();
   RefreshSize();
-  if (size_ == 0 || size_ > kMaxLoadedSize) return;
-  const size_t size = static_cast<size_t>(size_);
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
-  if (mapped != MAP_FAILED) {
-    mapping_ = mapped;
-    mappedSize_ = size;
-    contents_ = static_cast<const uint8_t*>(mapped);
-    loaded_ = true;
-    return;
-  }
-  copy_.reset(new uint8_t[size]);
-  int64_t done = 0;
-  while (done < size_) {
-    const ssize_t n = ::pread(fd_, copy_.get() + done, static_cast<size_t>(size_ - done), done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      copy_.reset();
-      throw InOutError(n == 0 ? kReadPastEnd : "Disk read error");
-    }
-    done += n;
-  }
-  contents_ = copy_.get();
+  if (!image.Matches(fd_)) image = TFileImage::Read(fd_, std::move(image));
+  image_ = std::move(image);
+  if (image_.Empty()) return;  // reads go to the file instead
+  size_ = image_.Size();
+  contents_ = image_.Bytes();
   loaded_ = true;
 }
 
-void TDataFile::Unload() noexcept {
-  if (mapping_) ::munmap(mapping_, mappedSize_);
-  mapping_ = nullptr;
-  copy_.reset();
+TFileImage TDataFile::Unload() noexcept {
   contents_ = nullptr;
   loaded_ = false;
+  TFileImage spare = std::move(image_);
+  spare.Clear();
+  return spare;
 }
 
 void TDataFile::ReadBytes(int64_t pos, void* out, int64_t len) {

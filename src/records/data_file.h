@@ -1,13 +1,13 @@
 #pragma once
-// The data file of a record type, read as a byte stream. A scan maps the
+// The data file of a record type, read as a byte stream. A scan reads the
 // whole file once and decodes from memory; between scans numbers are read
 // straight from the file, so a repair never leaves a stale copy behind.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/prompter.h"
+#include "records/file_image.h"
 
 namespace rav {
 
@@ -20,10 +20,12 @@ class TDataFile {
   TDataFile& operator=(const TDataFile&) = delete;
 
   int64_t Size() const { return size_; }
-  // Takes the file's current size and contents into memory.
-  void Load();
-  // Drops the copy in memory; later reads go to the file.
-  void Unload() noexcept;
+  // Takes the file's current size and contents into memory, from Image
+  // when it still matches the file.
+  void Load(TFileImage image = TFileImage());
+  // Drops the copy in memory; later reads go to the file. Returns the
+  // memory it took, for reading another file into.
+  TFileImage Unload() noexcept;
   // Takes the file's current size (after it was changed on disk).
   void RefreshSize();
 
@@ -38,6 +40,8 @@ class TDataFile {
     }
     return ReadNumberFromFile(pos, width);
   }
+  // The file's bytes while it is loaded (Size of them), else null.
+  const uint8_t* Contents() const { return loaded_ ? contents_ : nullptr; }
   // Up to Len bytes at Pos, ending at the first zero byte.
   std::string ReadText(int64_t pos, int len);
 
@@ -47,12 +51,8 @@ class TDataFile {
 
   int fd_;
   int64_t size_ = 0;
-  // The file's bytes while loaded: mapped, or read into Copy when the file
-  // cannot be mapped.
-  const uint8_t* contents_ = nullptr;
-  void* mapping_ = nullptr;
-  size_t mappedSize_ = 0;
-  std::unique_ptr<uint8_t[]> copy_;
+  TFileImage image_;
+  const uint8_t* contents_ = nullptr;  // the image's bytes while loaded
   bool loaded_ = false;
   Prompter& prompter_;
 };

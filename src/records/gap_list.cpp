@@ -8,17 +8,27 @@ namespace {
 constexpr int64_t kSevenDigits = 10'000'000;
 }
 
-void TGapList::Add(int64_t pos, bool start) {
-  if (pos >= 0 && pos < kSevenDigits) marks_.push_back(pos * 2 + (start ? 1 : 0));
+void TGapList::Clear(int64_t chunkSize) {
+  chunk_ = chunkSize > kStartOffset ? chunkSize : 1;
+  flags_.clear();
+  others_.clear();
 }
 
-std::vector<TGapList::Mark> TGapList::Sorted() {
-  std::sort(marks_.begin(), marks_.end());
-  marks_.erase(std::unique(marks_.begin(), marks_.end()), marks_.end());
-  std::vector<Mark> marks;
-  marks.reserve(marks_.size());
-  for (int64_t m : marks_) marks.push_back(Mark{m / 2, (m & 1) != 0});
-  return marks;
+void TGapList::Add(int64_t pos, bool start) {
+  if (pos < 0 || pos >= kSevenDigits) return;
+  const int64_t offset = start ? kStartOffset : 0;
+  if (chunk_ > kStartOffset && pos % chunk_ == offset) {
+    const size_t c = static_cast<size_t>(pos / chunk_);
+    if (c >= flags_.size()) flags_.resize(std::max(c + 1, flags_.size() * 2), 0);
+    flags_[c] |= start ? kStart : kEnd;
+  } else {
+    others_.push_back(pos * 2 + (start ? 1 : 0));
+  }
+}
+
+void TGapList::SortOthers() {
+  std::sort(others_.begin(), others_.end());
+  others_.erase(std::unique(others_.begin(), others_.end()), others_.end());
 }
 
 }  // namespace rav

@@ -10,13 +10,13 @@ namespace rav {
 void TRecordTypeScan::FindLostRecords() {
   const int64_t chunk = state_.ChunkSize();
   int64_t lastEnd = -1;
-  for (const TGapList::Mark& mark : gapList_.Sorted()) {
+  gapList_.Walk([&](const TGapList::Mark& mark) {
     if (!mark.start) lastEnd = mark.pos;
     if (lastEnd > -1 && mark.start) {
       const int64_t gap = mark.pos - lastEnd;
       if (gap > chunk) ScanGap(lastEnd, gap);
     }
-  }
+  });
 }
 
 void TRecordTypeScan::ScanGap(int64_t start, int64_t len) {

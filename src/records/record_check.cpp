@@ -28,7 +28,78 @@ std::string Format(const char* format, Args... args) {
   return text;
 }
 
+// Decodes fields the way DecodeField does without showing them, straight
+// from the bytes of a loaded file. It gives up when a read would pass the
+// file's end, so that the caller decodes the record again the ordinary way
+// and tells of the refused read.
+class FieldWalker {
+ public:
+  enum Outcome { kUnsound, kSound, kPastEnd };
+
+  FieldWalker(const TDBDef& defs, const uint8_t* bytes, int64_t size) : defs_(defs), bytes_(bytes), size_(size) {}
+
+  Outcome Field(int def, int nesting, int64_t& cursor) const {
+    if (cursor + 1 > size_) return kPastEnd;
+    int code = bytes_[cursor++];
+    int repeat = 1;
+    if (code & 0x80) {
+      if (cursor + 1 > size_) return kPastEnd;
+      repeat = bytes_[cursor++];
+      code &= 0x7F;
+    }
+    const int type = defs_.FieldType(def, code);
+    if (type == TDBDef::kNoEntry) return kUnsound;
+    for (; repeat > 0; --repeat) {
+      int64_t width = 0;
+      if (IsLink(type)) {
+        width = 2;
+      } else if (IsChoice(type)) {
+        width = 1;
+      } else if (type == kDateType) {
+        width = 4;
+      } else if (IsGroup(type) || type == kLongTextType) {
+        if (cursor + 2 > size_) return kPastEnd;
+        width = bytes_[cursor] | bytes_[cursor + 1] << 8;
+        cursor += 2;
+      } else if (type == kTextType) {
+        if (cursor + 1 > size_) return kPastEnd;
+        width = bytes_[cursor++];
+      }
+      if (!IsGroup(type)) {
+        cursor += width;
+        continue;
+      }
+      const int64_t groupEnd = cursor + width;
+      if (nesting >= kMaxNesting) return kUnsound;
+      while (cursor < groupEnd) {
+        const Outcome inner = Field(type, nesting + 1, cursor);
+        if (inner != kSound) return inner;
+      }
+      if (cursor != groupEnd) return kUnsound;
+    }
+    return kSound;
+  }
+
+ private:
+  const TDBDef& defs_;
+  const uint8_t* bytes_;
+  int64_t size_;
+};
+
 }  // namespace
+
+bool TRecordCheck::DecodeFieldsFast(int64_t& cursor, int64_t end, bool& sound) {
+  const uint8_t* bytes = p_.data.Contents();
+  if (!bytes) return false;
+  const FieldWalker walker(p_.defs, bytes, p_.data.Size());
+  int64_t at = cursor;
+  FieldWalker::Outcome outcome = FieldWalker::kSound;
+  while (outcome == FieldWalker::kSound && at < end) outcome = walker.Field(recType_, 0, at);
+  if (outcome == FieldWalker::kPastEnd) return false;
+  sound = outcome == FieldWalker::kSound;
+  cursor = at;
+  return true;
+}
 
 void TRecordCheck::AddFieldRow(std::string caption, std::string type, int64_t start, int64_t length,
                                std::string flag, std::string text) {
@@ -168,7 +239,8 @@ TRecordVerdict TRecordCheck::CheckRecord(int64_t pos, int32_t rin, bool display,
 
   int64_t cursor = pos + 6;
   if (!display && expert) p_.gapList.AddStart(pos + 6);
-  while (v.fieldsSound && cursor < pos + v.length) v.fieldsSound = DecodeField(recType_, 0, display, cursor);
+  if (display || !DecodeFieldsFast(cursor, pos + v.length, v.fieldsSound))
+    while (v.fieldsSound && cursor < pos + v.length) v.fieldsSound = DecodeField(recType_, 0, display, cursor);
   if (!display && expert && v.fieldsSound) p_.gapList.AddEnd(chunk * ((cursor - 1) / chunk + 1));
 
   if (v.fieldsSound && cursor != pos + v.length) {

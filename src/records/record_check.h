@@ -46,6 +46,9 @@ class TRecordCheck {
   bool DecodeField(int def, int depth, bool display, int64_t& cursor);
 
  private:
+  // Decodes the fields from Cursor to End of a loaded file's record; false
+  // (with Cursor unmoved) when that must be done the ordinary way.
+  bool DecodeFieldsFast(int64_t& cursor, int64_t end, bool& sound);
   int64_t ValueWidth(int32_t type, int64_t& cursor);
   bool DecodeGroup(int32_t type, int64_t width, int depth, bool display, int64_t& cursor);
   void ShowField(int def, int code, int32_t type, int64_t width, int64_t fieldStart, int64_t valuePos, int depth);

@@ -23,28 +23,31 @@ std::string RinCaption(int32_t rin) {
   return text;
 }
 
-// A record-type name names files inside the database folder; one that
-// could reach outside it is refused.
 void CheckFileName(const std::string& name) {
-  if (name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-    throw InOutError("Invalid filename");
+  if (!IsPlainRecordTypeName(name)) throw InOutError("Invalid filename");
 }
 
 // Ends a scan in order whatever happens inside it.
 class ScanScope {
  public:
-  ScanScope(TDataFile& data, ScanProgress* progress) : data_(data), progress_(progress) {}
+  ScanScope(TDataFile& data, TFileImage& spare, ScanProgress* progress)
+      : data_(data), spare_(spare), progress_(progress) {}
   ~ScanScope() {
-    data_.Unload();
+    spare_ = data_.Unload();
     if (progress_) progress_->ScanEnded();
   }
 
  private:
   TDataFile& data_;
+  TFileImage& spare_;
   ScanProgress* progress_;
 };
 
 }  // namespace
+
+bool IsPlainRecordTypeName(const std::string& name) {
+  return name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
 
 TRecordTypeScan::TRecordTypeScan(TDatabaseState& state, Prompter& prompter) : state_(state), prompter_(prompter) {}
 
@@ -93,6 +96,7 @@ void TRecordTypeScan::ReScan() {
   } catch (const std::exception& e) {
     ReportFailure(e);
   }
+  spareImage_ = TFileImage();  // no next file to read into it
 }
 
 void TRecordTypeScan::Refresh() {
@@ -161,12 +165,12 @@ int32_t TRecordTypeScan::SampleScore(int32_t chunk) {
 }
 
 void TRecordTypeScan::ScanRecordType() {
-  data_->Load();
+  data_->Load(readAhead_.Valid() ? readAhead_.Take() : std::move(spareImage_));
   const int64_t size = data_->Size();
   TIndexFile::Cursor entries(*index_);
   const int64_t entryCount = index_->EntryCount();
   if (progress_) progress_->ScanStarted(entryCount / 100);
-  ScanScope scope(*data_, progress_);
+  ScanScope scope(*data_, spareImage_, progress_);
 
   curRin_ = 0;
   counts_ = TScanCounts{};
@@ -174,7 +178,7 @@ void TRecordTypeScan::ScanRecordType() {
   rows_.clear();
   spaceMap_.Clear();
   warnList_.Clear();
-  gapList_.Clear();
+  gapList_.Clear(state_.ChunkSize());
   state_.ResetRecordStats(recType_);
   const bool expert = state_.Expert;
   if (expert) gapList_.AddEnd(0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/file_image.h"
 #include "records/gap_list.h"
 #include "records/rows.h"
 #include "records/space_map.h"
@@ -51,6 +52,10 @@ class TRecordTypeScan {
 
   void SetProgress(ScanProgress* progress) { progress_ = progress; }
   void SetShowAll(bool showAll) { showAll_ = showAll; }
+  // The data file as read in the background, for the first scan to use.
+  void SetReadAhead(TReadAhead readAhead) { readAhead_ = std::move(readAhead); }
+  // The memory the last scan held its data file in, for the next file.
+  TFileImage TakeSpareImage() { return std::move(spareImage_); }
   bool ShowAll() const { return showAll_; }
 
   // Opens and scans the record type; false when the database has the wrong
@@ -114,6 +119,12 @@ class TRecordTypeScan {
   std::vector<TRecordRow> rows_;
   TScanCounts counts_;
   ScanProgress* progress_ = nullptr;
+  TReadAhead readAhead_;
+  TFileImage spareImage_;
 };
+
+// Whether a record type called Name names files inside its database's
+// folder, as it must to be opened.
+bool IsPlainRecordTypeName(const std::string& name);
 
 }  // namespace rav

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -261,14 +262,15 @@ TEST_F(FormTest, AdvancedBoxRebuildsEverySheetInExpertMode) {
   const auto folder = Write(SoundDatabase());
   Start();
   Open(folder);
-  const TRecTabSh* before = form->RecSheet(0);
+  // The old sheet is deleted; its memory may well hold the new one.
+  QPointer<const TRecTabSh> before(form->RecSheet(0));
   EXPECT_EQ(Headers(Sheet(0).RecordList), (QStringList{"RIN", "Status"}));
   EXPECT_EQ(Sheet(0).ErrorOnly->text(), "Errors only");
 
   form->ExpertBox->click();
   EXPECT_TRUE(form->State().Expert);
   EXPECT_EQ(form->SheetCount(), 2);
-  EXPECT_NE(form->RecSheet(0), before) << "a new sheet, scanned again";
+  EXPECT_TRUE(before.isNull()) << "a new sheet, scanned again";
   EXPECT_EQ(Headers(Sheet(0).RecordList), (QStringList{"RIN", "Status", "Remarks", "Start", "Size"}));
   EXPECT_EQ(Headers(Sheet(0).FieldList), (QStringList{"Field", "Type", "Start", "Length", "!", "Text"}));
   EXPECT_EQ(Sheet(0).ErrorOnly->text(), "Exceptions only");
