@@ -10,6 +10,15 @@
 
 #include "platform/errors.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define RAV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define RAV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define RAV_POISON(address, size) ((void)(address), (void)(size))
+#define RAV_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace rav {
 
 namespace {
@@ -55,6 +64,7 @@ TFileImage& TFileImage::operator=(TFileImage&& other) noexcept {
 }
 
 void TFileImage::Release() noexcept {
+  RAV_UNPOISON(area_, areaSize_);
   if (area_) ::munmap(area_, areaSize_);
   area_ = nullptr;
   areaSize_ = 0;
@@ -91,6 +101,10 @@ TFileImage TFileImage::Read(int fd, TFileImage reuse) {
     image.size_ = 0;
     return image;
   }
+  // Under the address sanitizer, reading past the file's end in memory is
+  // an error even where the memory exists.
+  RAV_UNPOISON(image.bytes_, static_cast<size_t>(image.capacity_));
+  RAV_POISON(image.bytes_ + st.st_size, static_cast<size_t>(image.capacity_ - st.st_size));
   ReadAll(fd, image.bytes_, st.st_size);
   image.size_ = st.st_size;
   image.device_ = st.st_dev;
