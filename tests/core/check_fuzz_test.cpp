@@ -63,16 +63,22 @@ void Mutate(const fs::path& folder, std::mt19937& random) {
   WriteFileBytes(file, bytes);
 }
 
+// A copy of the database Original in an emptied folder Parent.
+fs::path FreshCopy(const fs::path& original, const fs::path& parent) {
+  const fs::path folder = parent / original.filename();
+  fs::remove_all(parent);
+  fs::create_directories(parent);
+  fs::copy(original, folder);
+  return folder;
+}
+
 TEST(CheckFuzz, MutatedDatabasesEndInOrder) {
   TempFolder tmp;
   const fs::path original = Seed().Write(tmp.Path() / "seed");
   for (unsigned seed = 1; seed <= 120; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    const fs::path folder = tmp.Path() / "work" / "fuzz.tav";
-    fs::remove_all(folder.parent_path());
-    fs::create_directories(folder.parent_path());
-    fs::copy(original, folder);
+    const fs::path folder = FreshCopy(original, tmp.Path() / "work");
     for (unsigned n = 1 + random() % 3; n > 0; --n) Mutate(folder, random);
 
     for (bool expert : {true, false}) {
@@ -139,10 +145,7 @@ TEST(CheckFuzz, DecodingFromMemoryAgreesWithReadingTheFile) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    const fs::path folder = tmp.Path() / "work" / "fuzz.tav";
-    fs::remove_all(folder.parent_path());
-    fs::create_directories(folder.parent_path());
-    fs::copy(original, folder);
+    const fs::path folder = FreshCopy(original, tmp.Path() / "work");
     std::string bytes = ReadFileBytes(folder / "Person.dat");
     for (unsigned n = 1 + random() % 40; n > 0; --n) bytes[random() % bytes.size()] = static_cast<char>(random());
     if (seed % 3 == 0) bytes.resize(random() % bytes.size());
@@ -152,9 +155,7 @@ TEST(CheckFuzz, DecodingFromMemoryAgreesWithReadingTheFile) {
   // Cut at every byte of the first records: each read that would pass
   // the end is refused the same way.
   const std::string bytes = ReadFileBytes(original / "Person.dat");
-  const fs::path folder = tmp.Path() / "cut" / "fuzz.tav";
-  fs::create_directories(folder.parent_path());
-  fs::copy(original, folder);
+  const fs::path folder = FreshCopy(original, tmp.Path() / "cut");
   for (size_t cut = 0; cut < std::min<size_t>(bytes.size(), 700); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     WriteFileBytes(folder / "Person.dat", bytes.substr(0, cut));
