@@ -3,6 +3,7 @@
 // database folders, archives built entry by entry (hostile ones included),
 // folder snapshots, and running other archive tools.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <zip.h>
@@ -47,8 +48,11 @@ inline std::map<std::string, std::string> FolderContents(const fs::path& folder)
   return contents;
 }
 
+// Exactly When: a time worked out from the clock's "now" could be a second
+// off when the second turns between two readings.
 inline void SetModTime(const fs::path& path, std::time_t when) {
-  fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(when - std::time(nullptr)));
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 inline std::time_t ModTime(const fs::path& path) {
