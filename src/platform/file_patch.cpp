@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/file_read.h"
 
 namespace rav {
 
@@ -25,14 +26,7 @@ class Fd {
 
 std::string ReadAt(int fd, int64_t offset, size_t count) {
   std::string bytes(count, '\0');
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd, bytes.data() + done, count - done, offset + static_cast<int64_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw InOutError("Disk read error");
-    if (n == 0) throw InOutError(kReadPastEnd);
-    done += static_cast<size_t>(n);
-  }
+  ReadExactly(fd, offset, bytes.data(), static_cast<int64_t>(count));
   return bytes;
 }
 

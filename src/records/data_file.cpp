@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/file_read.h"
 
 namespace rav {
 
@@ -62,13 +63,7 @@ void TDataFile::ReadBytes(int64_t pos, void* out, int64_t len) {
     std::memcpy(out, contents_ + pos, static_cast<size_t>(len));
     return;
   }
-  int64_t done = 0;
-  while (done < len) {
-    const ssize_t n = ::pread(fd_, static_cast<char*>(out) + done, static_cast<size_t>(len - done), pos + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw InOutError(n == 0 ? kReadPastEnd : "Disk read error");
-    done += n;
-  }
+  ReadExactly(fd_, pos, out, len);
 }
 
 uint32_t TDataFile::ReadNumberFromFile(int64_t pos, int width) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/file_read.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -30,16 +31,6 @@ constexpr uintptr_t kHugePage = 2 * 1024 * 1024;
 
 int64_t ModifiedNs(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
-
-void ReadAll(int fd, uint8_t* out, int64_t len) {
-  int64_t done = 0;
-  while (done < len) {
-    const ssize_t n = ::pread(fd, out + done, static_cast<size_t>(len - done), done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw InOutError(n == 0 ? kReadPastEnd : "Disk read error");
-    done += n;
-  }
 }
 
 }  // namespace
@@ -105,7 +96,7 @@ TFileImage TFileImage::Read(int fd, TFileImage reuse) {
   // an error even where the memory exists.
   RAV_UNPOISON(image.bytes_, static_cast<size_t>(image.capacity_));
   RAV_POISON(image.bytes_ + st.st_size, static_cast<size_t>(image.capacity_ - st.st_size));
-  ReadAll(fd, image.bytes_, st.st_size);
+  ReadExactly(fd, 0, image.bytes_, st.st_size);
   image.size_ = st.st_size;
   image.device_ = st.st_dev;
   image.inode_ = st.st_ino;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/file_read.h"
 #include "records/data_file.h"
 
 namespace rav {
@@ -26,14 +27,7 @@ int64_t TIndexFile::EntryCount() const {
 
 void TIndexFile::ReadEntries(int64_t first, uint16_t* out, int64_t count) const {
   unsigned char* bytes = reinterpret_cast<unsigned char*>(out);
-  const int64_t len = count * 2;
-  int64_t done = 0;
-  while (done < len) {
-    const ssize_t n = ::pread(fd_, bytes + done, static_cast<size_t>(len - done), first * 2 + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw InOutError(n == 0 ? kReadPastEnd : "Disk read error");
-    done += n;
-  }
+  ReadExactly(fd_, first * 2, bytes, count * 2);
   for (int64_t i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
 }
 
