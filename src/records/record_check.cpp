@@ -28,6 +28,22 @@ std::string Format(const char* format, Args... args) {
   return text;
 }
 
+// How a value of a type gives its width: fixed, or held in the Prefix
+// bytes (1 or 2) that stand before the value.
+struct ValueLayout {
+  int64_t fixed;
+  int prefix;
+};
+
+ValueLayout LayoutOf(int32_t type) {
+  if (IsLink(type)) return {2, 0};
+  if (IsChoice(type)) return {1, 0};
+  if (type == kDateType) return {4, 0};
+  if (IsGroup(type) || type == kLongTextType) return {0, 2};
+  if (type == kTextType) return {0, 1};
+  return {0, 0};
+}
+
 // Decodes fields the way DecodeField does without showing them, straight
 // from the bytes of a loaded file. It gives up when a read would pass the
 // file's end, so that the caller decodes the record again the ordinary way
@@ -49,21 +65,13 @@ class FieldWalker {
     }
     const int type = defs_.FieldType(def, code);
     if (type == TDBDef::kNoEntry) return kUnsound;
+    const ValueLayout layout = LayoutOf(type);
     for (; repeat > 0; --repeat) {
-      int64_t width = 0;
-      if (IsLink(type)) {
-        width = 2;
-      } else if (IsChoice(type)) {
-        width = 1;
-      } else if (type == kDateType) {
-        width = 4;
-      } else if (IsGroup(type) || type == kLongTextType) {
-        if (cursor + 2 > size_) return kPastEnd;
-        width = bytes_[cursor] | bytes_[cursor + 1] << 8;
-        cursor += 2;
-      } else if (type == kTextType) {
-        if (cursor + 1 > size_) return kPastEnd;
-        width = bytes_[cursor++];
+      int64_t width = layout.fixed;
+      if (layout.prefix > 0) {
+        if (cursor + layout.prefix > size_) return kPastEnd;
+        width = layout.prefix == 2 ? bytes_[cursor] | bytes_[cursor + 1] << 8 : bytes_[cursor];
+        cursor += layout.prefix;
       }
       if (!IsGroup(type)) {
         cursor += width;
@@ -112,20 +120,11 @@ void TRecordCheck::AddProblemRow(const char* kind, int64_t start, int64_t length
 }
 
 int64_t TRecordCheck::ValueWidth(int32_t type, int64_t& cursor) {
-  if (IsLink(type)) return 2;
-  if (IsChoice(type)) return 1;
-  if (type == kDateType) return 4;
-  if (IsGroup(type) || type == kLongTextType) {
-    const int64_t width = p_.data.ReadNumber(cursor, 2);
-    cursor += 2;
-    return width;
-  }
-  if (type == kTextType) {
-    const int64_t width = p_.data.ReadNumber(cursor, 1);
-    cursor += 1;
-    return width;
-  }
-  return 0;
+  const ValueLayout layout = LayoutOf(type);
+  if (layout.prefix == 0) return layout.fixed;
+  const int64_t width = p_.data.ReadNumber(cursor, layout.prefix);
+  cursor += layout.prefix;
+  return width;
 }
 
 bool TRecordCheck::DecodeGroup(int32_t type, int64_t width, int depth, bool display, int64_t& cursor) {
