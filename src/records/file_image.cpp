@@ -88,7 +88,7 @@ TFileImage TFileImage::Read(int fd, TFileImage reuse) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw InOutError::FromErrno(errno);
   TFileImage image = std::move(reuse);
-  if (st.st_size <= 0 || st.st_size > kMaxImageSize || !image.Reserve(st.st_size)) {
+  if (!S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxImageSize || !image.Reserve(st.st_size)) {
     image.size_ = 0;
     return image;
   }
@@ -117,9 +117,8 @@ TReadAhead::TReadAhead(const std::string& path, TFileImage reuse) {
       // Not blocking on a pipe that stands where the file should be.
       const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
       if (fd < 0) return image;
-      struct stat st {};
       try {
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) image = TFileImage::Read(fd, std::move(reuse));
+        image = TFileImage::Read(fd, std::move(reuse));
       } catch (...) {
         image = TFileImage();
       }

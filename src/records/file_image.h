@@ -20,8 +20,8 @@ class TFileImage {
   TFileImage& operator=(TFileImage&& other) noexcept;
 
   // The bytes of the open file Fd, in Reuse's memory when it is large
-  // enough; throws InOutError when a read fails. An empty image when the
-  // file is empty or too large or the memory cannot be had.
+  // enough; throws InOutError when a read fails. An empty image when Fd is
+  // no plain file, or it is empty or too large, or the memory cannot be had.
   static TFileImage Read(int fd, TFileImage reuse);
 
   bool Empty() const { return size_ == 0; }

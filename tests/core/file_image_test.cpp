@@ -88,10 +88,13 @@ TEST(FileImage, MemoryUsedAgainHoldsOnlyTheNewFile) {
   EXPECT_EQ(prompter.Notices().size(), 1u);
 }
 
-TEST(FileImage, AMissingFileReadsAheadToNothing) {
+TEST(FileImage, AMissingFileOrAFolderReadsAheadToNothing) {
   TempFolder folder;
-  TReadAhead ahead((folder / "None.dat").string(), TFileImage());
-  EXPECT_TRUE(ahead.Take().Empty());
+  std::filesystem::create_directory(folder / "Folder.dat");
+  for (const char* name : {"None.dat", "Folder.dat"}) {
+    TReadAhead ahead((folder / name).string(), TFileImage());
+    EXPECT_TRUE(ahead.Take().Empty()) << name;
+  }
 }
 
 }  // namespace
