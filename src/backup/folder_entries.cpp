@@ -41,13 +41,6 @@ bool KindWanted(const fs::directory_entry& entry, EntryKinds kinds) {
 
 }  // namespace
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
-
 bool MatchesMask(std::string_view name, std::string_view mask) { return MaskMatchesFrom(name, mask); }
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
@@ -75,19 +68,6 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, const std
     if (EqualIgnoringCase(found, name)) return found;
   }
   return std::nullopt;
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == fs::path::preferred_separator || folder.back() == '/') return folder + name;
-  return folder + static_cast<char>(fs::path::preferred_separator) + name;
-}
-
-std::string LastComponent(const std::string& path) {
-  size_t end = path.size();
-  while (end > 1 && (path[end - 1] == '/' || path[end - 1] == static_cast<char>(fs::path::preferred_separator))) --end;
-  const std::string trimmed = path.substr(0, end);
-  return fs::path(trimmed).filename().string();
 }
 
 }  // namespace rav

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace rav {
+#include "platform/path.h"
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
+namespace rav {
 
 // "*" matches any run of characters, "?" any one character; letters are
 // compared without regard to ASCII case.
@@ -28,11 +28,5 @@ std::vector<std::string> ListFolder(const std::string& folder, std::string_view 
 // The name under which Name exists in Folder: Name itself when it exists,
 // else the first entry equal to it ignoring ASCII case.
 std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name);
-
-// Folder's path joined with Name, with a single separator between them.
-std::string JoinPath(const std::string& folder, const std::string& name);
-
-// The last component of Path, ignoring trailing separators.
-std::string LastComponent(const std::string& path);
 
 }  // namespace rav

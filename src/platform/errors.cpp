@@ -5,21 +5,38 @@
 
 namespace rav {
 
-InOutError InOutError::FromErrno(int err) {
+std::string SystemMessageFor(int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR: return InOutError("File not found");
+    case ENOTDIR: return "File not found";
     case EACCES:
     case EPERM:
-    case EROFS: return InOutError("Access denied");
-    case EISDIR: return InOutError("Access denied");
+    case EROFS: return "Access denied";
+    case EISDIR: return "Access denied";
     case EMFILE:
-    case ENFILE: return InOutError("Too many open files");
-    case ENOSPC: return InOutError("Disk Full");
-    case ENAMETOOLONG: return InOutError("Invalid filename");
-    case EIO: return InOutError("Disk read error");
-    default: return InOutError(std::strerror(err));
+    case ENFILE: return "Too many open files";
+    case ENOSPC:
+    case EDQUOT: return "Disk Full";
+    case ENAMETOOLONG: return "Invalid filename";
+    case EIO: return "Disk read error";
+    default: return std::strerror(err);
   }
 }
+
+InOutError InOutError::FromErrno(int err) { return InOutError(SystemMessageFor(err)); }
+
+FileError::FileError(int code, std::string path) : FileError(code, std::move(path), SystemMessageFor(code)) {}
+
+FileError::FileError(int code, std::string path, std::string systemMessage)
+    : InOutError(systemMessage + " (" + path + ")"),
+      code_(code),
+      path_(std::move(path)),
+      systemMessage_(std::move(systemMessage)) {}
+
+FileError FileError::Writing(int code, std::string path) {
+  return code == EIO ? FileError(code, std::move(path), "Disk write error") : FileError(code, std::move(path));
+}
+
+bool FileError::DiskFull() const { return code_ == ENOSPC || code_ == EDQUOT; }
 
 }  // namespace rav

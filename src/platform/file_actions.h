@@ -1,0 +1,62 @@
+#pragma once
+// The steps every writer is built from, each made of FileSystem calls only,
+// so that a test can fail any one of them. Each leaves no temporary file
+// behind when it fails, and leaves what it replaces as it was.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace rav {
+
+// Writes a new Path through Write: into a temporary file beside it (Temp,
+// or Path + ".rv$"), created exclusively, flushed, renamed over Path, and
+// the folder flushed. On a failure before the rename Path is as it was.
+void ReplaceFile(FileSystem& files, const std::string& path, const std::function<void(File&)>& write,
+                 const std::string& temp = "");
+void ReplaceFileWith(FileSystem& files, const std::string& path, std::string_view bytes);
+
+// The whole of a file.
+std::string ReadWholeFile(FileSystem& files, const std::string& path);
+
+// Copies From over To (as ReplaceFile does); To keeps From's modification
+// time.
+void CopyFileReplacing(FileSystem& files, const std::string& from, const std::string& to);
+
+// Copies From into a new file To, flushed, with From's modification time.
+// To must not exist; on a failure it is removed again.
+void CopyFileNew(FileSystem& files, const std::string& from, const std::string& to);
+
+// Moves the file or folder From to To, which must not exist. Between two
+// file systems the file or the folder tree is copied, times kept, and the
+// original removed once the copy is on the disk; on a failure nothing is
+// left at To and From is whole.
+void MoveNew(FileSystem& files, const std::string& from, const std::string& to);
+
+// Removes a file, or a folder with everything in it; links are removed,
+// never followed. Nothing there is no failure.
+void RemoveTree(FileSystem& files, const std::string& path);
+
+// The same, ignoring every failure (cleaning up after another failure).
+void RemoveQuietly(FileSystem& files, const std::string& path);
+
+// Creates Folder and the folders above it that are missing.
+void CreateFolders(FileSystem& files, const std::string& folder);
+
+// The name under which Name exists in Folder, ignoring letter case, or
+// nothing. Two entries that differ only in letter case are an error that
+// names both: the program cannot tell which one is meant.
+std::optional<std::string> FindName(FileSystem& files, const std::string& folder, const std::string& name);
+
+// Folder joined with the on-disk name of Name, or with Name itself when
+// nothing of that name is there.
+std::string PathOfName(FileSystem& files, const std::string& folder, const std::string& name);
+
+// Flushes several files side by side (each waits mostly for the disk).
+// The first failure is thrown once every flush has ended.
+void FlushFiles(const std::vector<File*>& openFiles);
+
+}  // namespace rav

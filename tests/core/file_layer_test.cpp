@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+#include "support/failing_file_system.h"
+#include "platform/errors.h"
+#include "platform/file_actions.h"
+#include "platform/path.h"
+#include "platform/worker_threads.h"
+#include "support/temp_folder.h"
+
+namespace rav {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FaultRun;
+using test::FolderSnapshot;
+using test::ForEachFault;
+using test::TempFolder;
+
+TEST(FileLayer, ReplaceFileIsWholeOrUntouchedAtEveryFailure) {
+  TempFolder dir;
+  const std::string path = (dir / "control.ged").string();
+  ForEachFault([&] { test::WriteFileBytes(path, "old"); },
+               [&](FileSystem& files) { ReplaceFileWith(files, path, "new contents"); },
+               [&](const FaultRun& run) {
+                 const auto contents = FolderSnapshot(dir.Path());
+                 ASSERT_EQ(contents.size(), 1u) << test::StepName(run.Step) << " " << run.Count;
+                 const std::string now = contents.at("control.ged");
+                 EXPECT_TRUE(now == "old" || (now == "new contents" && run.Step == test::FaultStep::Flush))
+                     << test::StepName(run.Step) << " " << run.Count;
+                 EXPECT_NE(run.Message.find("Disk Full ("), std::string::npos) << run.Message;
+               });
+  EXPECT_EQ(test::ReadFileBytes(path), "new contents");
+}
+
+TEST(FileLayer, ErrorsNameTheSystemMessageAndThePath) {
+  TempFolder dir;
+  const std::string missing = (dir / "nothing.dat").string();
+  try {
+    SystemFiles().Open(missing, OpenMode::Read);
+    FAIL();
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "File not found (" + missing + ")");
+    EXPECT_EQ(e.Path(), missing);
+    EXPECT_FALSE(e.DiskFull());
+  }
+  EXPECT_TRUE(FileError(ENOSPC, "x").DiskFull());
+  EXPECT_EQ(FileError::Writing(EIO, "x").SystemMessage(), "Disk write error");
+}
+
+TEST(FileLayer, CreateNewRefusesATakenNameAndNeverFollowsALink) {
+  TempFolder dir;
+  test::WriteFileBytes(dir / "target", "keep");
+  fs::create_symlink(dir / "target", dir / "link");
+  EXPECT_THROW(SystemFiles().Open((dir / "target").string(), OpenMode::CreateNew), FileError);
+  EXPECT_THROW(SystemFiles().Open((dir / "link").string(), OpenMode::CreateNew), FileError);
+  EXPECT_THROW(SystemFiles().Open((dir / "link").string(), OpenMode::Replace), FileError);
+  EXPECT_EQ(test::ReadFileBytes(dir / "target"), "keep");
+  EXPECT_EQ(SystemFiles().KindOf((dir / "link").string()), EntryKind::Other);
+}
+
+TEST(FileLayer, CopiesAndMovesKeepTheModificationTime) {
+  TempFolder dir;
+  test::WriteFileBytes(dir / "a", "bytes");
+  const FileTime then{1000000000, 0};
+  SystemFiles().SetModified((dir / "a").string(), then);
+  CopyFileReplacing(SystemFiles(), (dir / "a").string(), (dir / "b").string());
+  CopyFileNew(SystemFiles(), (dir / "a").string(), (dir / "c").string());
+  EXPECT_THROW(CopyFileNew(SystemFiles(), (dir / "a").string(), (dir / "c").string()), FileError);
+  MoveNew(SystemFiles(), (dir / "c").string(), (dir / "d").string());
+  for (const char* name : {"b", "d"}) {
+    EXPECT_EQ(test::ReadFileBytes(dir / name), "bytes");
+    EXPECT_EQ(SystemFiles().Modified((dir / name).string()).Seconds, then.Seconds) << name;
+  }
+  EXPECT_FALSE(fs::exists(dir / "c"));
+}
+
+TEST(FileLayer, PositionedAndSequentialWritesMeet) {
+  TempFolder dir;
+  const std::string path = (dir / "f").string();
+  File out = SystemFiles().Open(path, OpenMode::Replace);
+  out.Write("abcdef");
+  out.WriteAt(2, "XY");
+  out.Write("gh");
+  EXPECT_EQ(out.Size(), 8u);
+  out.Close();
+  EXPECT_FALSE(out.IsOpen());
+  EXPECT_EQ(test::ReadFileBytes(path), "abXYefgh");
+  File in = SystemFiles().Open(path, OpenMode::Read);
+  char two[2];
+  in.ReadExactlyAt(6, two, 2);
+  EXPECT_EQ(std::string(two, 2), "gh");
+  EXPECT_THROW(in.ReadExactlyAt(7, two, 2), InOutError);
+}
+
+TEST(FileLayer, FindNameIgnoresLetterCaseAndRefusesTwoCandidates) {
+  TempFolder dir;
+  test::WriteFileBytes(dir / "Control.GED", "");
+  EXPECT_EQ(FindName(SystemFiles(), dir.Path().string(), "control.ged"), "Control.GED");
+  EXPECT_EQ(FindName(SystemFiles(), dir.Path().string(), "lists.dat"), std::nullopt);
+  EXPECT_EQ(FindName(SystemFiles(), (dir / "none").string(), "lists.dat"), std::nullopt);
+  test::WriteFileBytes(dir / "control.ged", "");
+  try {
+    FindName(SystemFiles(), dir.Path().string(), "CONTROL.GED");
+    FAIL();
+  } catch (const Error& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("\"Control.GED\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"control.ged\""), std::string::npos) << text;
+  }
+}
+
+TEST(FileLayer, PlainNames) {
+  const struct {
+    const char* name;
+    bool plain;
+  } cases[] = {{"oak.tav", true}, {"Person.dat", true}, {"a b-c", true},   {"", false},
+               {".", false},      {"..", false},        {"a/b", false},    {"a\\b", false},
+               {"/etc", false},   {"C:", false},        {"c:x.dat", false}, {"..x", true}};
+  for (const auto& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << c.name;
+  EXPECT_FALSE(IsPlainName(std::string("a\0b", 3)));
+}
+
+TEST(FileLayer, PathsJoinAndSplitOneWay) {
+  EXPECT_EQ(JoinPath("", "a"), "a");
+  EXPECT_EQ(JoinPath("/x", "a"), "/x/a");
+  EXPECT_EQ(JoinPath("/x/", "a"), "/x/a");
+  EXPECT_EQ(LastComponent("/data/oak.tav"), "oak.tav");
+  EXPECT_EQ(LastComponent("/data/oak.tav//"), "oak.tav");
+  EXPECT_EQ(LastComponent("oak.tav"), "oak.tav");
+  EXPECT_EQ(LastComponent("/"), "");
+  EXPECT_EQ(ParentFolder("/data/oak.tav/"), "/data");
+  EXPECT_EQ(ParentFolder("/oak.tav"), "/");
+  EXPECT_EQ(ParentFolder("oak.tav"), "");
+}
+
+TEST(FileLayer, RemoveTreeRemovesLinksNotWhatTheyLeadTo) {
+  TempFolder dir;
+  fs::create_directories(dir / "tree/sub");
+  test::WriteFileBytes(dir / "tree/sub/f", "x");
+  test::WriteFileBytes(dir / "outside", "keep");
+  fs::create_symlink(dir / "outside", dir / "tree/link");
+  RemoveTree(SystemFiles(), (dir / "tree").string());
+  EXPECT_FALSE(fs::exists(dir / "tree"));
+  EXPECT_EQ(test::ReadFileBytes(dir / "outside"), "keep");
+}
+
+TEST(WorkerThreads, EveryItemRunsOnceAndTheLowestFailureIsThrown) {
+  std::atomic<int> ran{0};
+  RunOnWorkers(100, [&](size_t, size_t) { ++ran; });
+  EXPECT_EQ(ran, 100);
+  try {
+    RunOnWorkers(
+        8, [&](size_t item, size_t) { if (item >= 3) throw std::runtime_error("item " + std::to_string(item)); }, 1);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "item 3");
+  }
+  RunOnWorkers(0, [&](size_t, size_t) { FAIL(); });
+}
+
+}  // namespace
+}  // namespace rav

@@ -1,0 +1,89 @@
+#pragma once
+// A file system that fails one chosen step: the Nth call of one kind
+// (open, write, flush, rename, remove) fails with the error number given
+// (ENOSPC or EIO), as a full or failing disk would. Everything else goes
+// to the real file system. With a sticky fault every later call of that
+// kind fails too, as on a disk that stays full.
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace rav::test {
+
+enum class FaultStep {
+  Open,    // opening a file (any mode), creating a folder
+  Write,   // writing into an open file
+  Flush,   // flushing or closing a file, flushing a folder
+  Rename,  // renaming a file or folder
+  Remove,  // removing a file or an empty folder
+};
+
+inline constexpr FaultStep kFaultSteps[] = {FaultStep::Open, FaultStep::Write, FaultStep::Flush, FaultStep::Rename,
+                                            FaultStep::Remove};
+
+const char* StepName(FaultStep step);
+
+class FailingFileSystem : public FileSystem {
+ public:
+  explicit FailingFileSystem(FileSystem& real = SystemFiles()) : real_(real) {}
+
+  // Fails the Count-th call (from 1) of Step with Code.
+  void FailAt(FaultStep step, int count, int code = ENOSPC, bool sticky = false);
+  // Whether the chosen call was reached (and failed).
+  bool Failed() const;
+  // The path of the failed call (the first one when sticky).
+  std::string FailedPath() const;
+
+  File Open(const std::string& path, OpenMode mode) override;
+  EntryKind KindOf(const std::string& path) override { return real_.KindOf(path); }
+  std::vector<FolderEntry> List(const std::string& folder) override { return real_.List(folder); }
+  void Rename(const std::string& from, const std::string& to) override;
+  void RenameNew(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+  void CreateFolder(const std::string& path) override;
+  void RemoveFolder(const std::string& path) override;
+  void FlushFolder(const std::string& path) override;
+  FileTime Modified(const std::string& path) override { return real_.Modified(path); }
+  void SetModified(const std::string& path, FileTime time) override { real_.SetModified(path, time); }
+
+  // Counts a call of Step and throws when it is the one to fail.
+  void Step(FaultStep step, const std::string& path);
+
+ private:
+  FileSystem& real_;
+  mutable std::mutex lock_;
+  std::map<FaultStep, int> calls_;
+  FaultStep step_ = FaultStep::Open;
+  int failAt_ = 0;
+  int code_ = ENOSPC;
+  bool sticky_ = false;
+  std::string failedPath_;
+};
+
+// Every file below Folder with its bytes, and every folder (its name with
+// a trailing "/"), by path relative to Folder.
+std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder);
+
+// Runs Operation once for each step of each kind: first with the first
+// open failing, then the second, ... until a run no longer reaches the
+// chosen call; then the same for writes, flushes, renames and removes.
+// Before each run Prepare sets the scene afresh; after each run in which
+// the fault was hit, Verify is called with the step, the call number and
+// the failure's message (empty when the operation reported no exception).
+struct FaultRun {
+  FaultStep Step;
+  int Count;
+  int Code;
+  bool Failed;          // the chosen call was reached
+  std::string Message;  // what the operation threw, or ""
+  std::string Path;     // the path of the failed call
+};
+void ForEachFault(const std::function<void()>& prepare, const std::function<void(FileSystem&)>& operation,
+                  const std::function<void(const FaultRun&)>& verify, int code = ENOSPC);
+
+}  // namespace rav::test
