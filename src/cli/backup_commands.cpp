@@ -17,8 +17,10 @@
 #include "backup/restore.h"
 #include "backup/zip_backup.h"
 #include "cli/cli_prompter.h"
+#include "cli/command_help.h"
 #include "cli/commands.h"
 #include "cli/database_args.h"
+#include "cli/json_report.h"
 #include "platform/data_folder.h"
 #include "platform/errors.h"
 
@@ -35,7 +37,7 @@ int Finish(int status, CliPrompter& prompter, bool json, nlohmann::json report, 
   if (json) {
     report["ok"] = status == kExitOk || status == kExitWarnings;
     report["messages"] = prompter.MessagesJson();
-    std::cout << report.dump(2) << "\n";
+    PrintJson(report);
   } else if (!line.empty()) {
     std::cout << Utf8FromAnsi(line) << "\n";
   }
@@ -47,10 +49,19 @@ int Fail(int status, const std::string& text, CliPrompter& prompter, bool json, 
   return Finish(status, prompter, json, report.is_null() ? nlohmann::json::object() : report, "");
 }
 
+// The first text that is not empty: what keeps a command from starting.
+std::string FirstProblem(std::initializer_list<std::string> texts) {
+  for (const std::string& text : texts)
+    if (!text.empty()) return text;
+  return {};
+}
+
 int RunBackup(const std::string& folderArg, const std::string& backupDir, bool json) {
   CliPrompter prompter(false);
   TDatabaseState state;
   const std::string folder = DatabaseFolder(folderArg);
+  if (const std::string missing = FirstProblem({MissingFolderText("backup", FullPath(backupDir))}); !missing.empty())
+    return Fail(kExitCannotStart, missing, prompter, json);
   const OpenStatus status = OpenAndScan(state, folder, prompter);
   if (status != OpenStatus::Scanned && status != OpenStatus::NoRecordTypes)
     return ReportCannotOpen(status, folder, prompter, json);
@@ -67,6 +78,8 @@ int RunBackup(const std::string& folderArg, const std::string& backupDir, bool j
 
 int RunArchives(const std::string& backupDir, bool dateOrder, bool json) {
   CliPrompter prompter(false);
+  if (const std::string missing = FirstProblem({MissingFolderText("archives", FullPath(backupDir))}); !missing.empty())
+    return Fail(kExitCannotStart, missing, prompter, json);
   const std::vector<std::string> names = FillList(FullPath(backupDir), !dateOrder);
   nlohmann::json entries = nlohmann::json::array();
   for (const std::string& name : names) {
@@ -87,7 +100,10 @@ int RunRestore(const std::string& archiveArg, const std::string& folderArg, bool
   const std::string archive = FullPath(archiveArg);
   const std::string folder = DatabaseFolder(folderArg);
   nlohmann::json report = {{"verdict", ""}, {"reopen", false}};
-  if (!fs::is_directory(folder)) return Fail(kExitCannotStart, NotDatabaseText(folder), prompter, json, report);
+  if (const std::string missing =
+          FirstProblem({MissingFileText("restore", archive), MissingFolderText("restore", folder)});
+      !missing.empty())
+    return Fail(kExitCannotStart, missing, prompter, json, report);
   EntryDisplay shown;
   try {
     shown = DisplayListEntry(LastComponent(archive), folder, controlGedOnly);
@@ -112,6 +128,10 @@ int RunRestore(const std::string& archiveArg, const std::string& folderArg, bool
 
 int RunImportArchive(const std::string& file, const std::string& backupDir, bool json) {
   CliPrompter prompter(false);
+  if (const std::string missing = FirstProblem({MissingFileText("import-archive", FullPath(file)),
+                                                MissingFolderText("import-archive", FullPath(backupDir))});
+      !missing.empty())
+    return Fail(kExitCannotStart, missing, prompter, json);
   std::string reason;
   const std::string result = AddZipToBackups(FullPath(file), FullPath(backupDir), &reason);
   if (!reason.empty()) prompter.Notify({NoticeKind::Error, reason, 0});
@@ -140,6 +160,8 @@ class ImportWorkspace {
 
 int RunImportDatabase(const std::string& file, const std::string& dataFolderArg, bool yes, bool json) {
   CliPrompter prompter(yes);
+  if (const std::string missing = FirstProblem({MissingFileText("import-database", FullPath(file))}); !missing.empty())
+    return Fail(kExitCannotStart, missing, prompter, json);
   const std::string dataFolder = dataFolderArg.empty() ? DataFolder() : FullPath(dataFolderArg);
   nlohmann::json report = {{"result", ""}};
   try {
@@ -162,6 +184,10 @@ int RunImportDatabase(const std::string& file, const std::string& dataFolderArg,
 
 int RunExport(const std::string& archive, const std::string& folder, bool json) {
   CliPrompter prompter(false);
+  if (const std::string missing =
+          FirstProblem({MissingFileText("export", FullPath(archive)), MissingFolderText("export", FullPath(folder))});
+      !missing.empty())
+    return Fail(kExitCannotStart, missing, prompter, json);
   try {
     const std::string written = ExportArchive(FullPath(archive), FullPath(folder));
     return Finish(kExitOk, prompter, json, {{"result", kCopyComplete}, {"file", Utf8FromAnsi(written)}},
@@ -175,6 +201,8 @@ int RunExport(const std::string& archive, const std::string& folder, bool json) 
 int RunDeleteArchive(const std::string& archiveArg, bool json) {
   CliPrompter prompter(false);
   const std::string archive = FullPath(archiveArg);
+  if (const std::string missing = FirstProblem({MissingFileText("delete-archive", archive)}); !missing.empty())
+    return Fail(kExitCannotStart, missing, prompter, json);
   // As in the frame, only an entry recognised as a back-up can be deleted.
   if (!ParseListEntry(LastComponent(archive)).Recognised)
     return Fail(kExitCannotStart, "Not a back-up archive: " + archive, prompter, json);
@@ -199,12 +227,19 @@ void AddBackupCommands(CLI::App& app, int& status) {
   backup->add_option("FOLDER", args->folder, "Database folder")->required();
   backup->add_option("--to", args->to, "Backup folder")->required();
   jsonFlag(backup);
+  SetExitStatuses(
+      backup, {{kExitOk, "the archive was written; the database has no faults"},
+               {kExitWarnings, "the archive was written; the database has warnings (its name carries the fault mark)"},
+               {kExitErrors, "the archive could not be written"},
+               {kExitCannotStart, "the database or the backup folder is not there, or the database cannot be opened"}});
   backup->callback([args, &status] { status = RunBackup(args->folder, args->to, args->json); });
 
   auto* archives = app.add_subcommand("archives", "List the back-up archives of a backup folder");
   archives->add_option("BACKUPDIR", args->folder, "Backup folder")->required();
   archives->add_flag("--date", args->date, "Date order instead of alphabetic order");
   jsonFlag(archives);
+  SetExitStatuses(archives,
+                  {{kExitOk, "the archives were listed"}, {kExitCannotStart, "the backup folder is not there"}});
   archives->callback([args, &status] { status = RunArchives(args->folder, args->date, args->json); });
 
   auto* restore = app.add_subcommand("restore", "Restore a database, or only its control.ged, from an archive");
@@ -212,6 +247,10 @@ void AddBackupCommands(CLI::App& app, int& status) {
   restore->add_option("FOLDER", args->folder, "Database folder to restore into")->required();
   restore->add_flag("--control-ged-only", args->controlGedOnly, "Restore only control.ged (empties lists.dat)");
   jsonFlag(restore);
+  SetExitStatuses(restore,
+                  {{kExitOk, "restored"},
+                   {kExitErrors, "the restore failed"},
+                   {kExitCannotStart, "the archive or the folder is not there, or the verdict refuses the restore"}});
   restore->callback(
       [args, &status] { status = RunRestore(args->archive, args->folder, args->controlGedOnly, args->json); });
 
@@ -219,6 +258,9 @@ void AddBackupCommands(CLI::App& app, int& status) {
   importArchive->add_option("FILE", args->file, "ZIP archive")->required();
   importArchive->add_option("--to", args->to, "Backup folder")->required();
   jsonFlag(importArchive);
+  SetExitStatuses(importArchive, {{kExitOk, "the archive was copied"},
+                                  {kExitErrors, "the archive was not copied"},
+                                  {kExitCannotStart, "the archive or the backup folder is not there"}});
   importArchive->callback([args, &status] { status = RunImportArchive(args->file, args->to, args->json); });
 
   auto* importDatabase =
@@ -227,6 +269,9 @@ void AddBackupCommands(CLI::App& app, int& status) {
   importDatabase->add_option("--data-folder", args->dataFolder, "Data folder (default ~/Tavrin)");
   importDatabase->add_flag("--yes", args->yes, "Answer OK to the question about an existing name.bak");
   jsonFlag(importDatabase);
+  SetExitStatuses(importDatabase, {{kExitOk, "the database was installed"},
+                                   {kExitErrors, "the database was not installed"},
+                                   {kExitCannotStart, "the archive is not there, or holds no database"}});
   importDatabase->callback(
       [args, &status] { status = RunImportDatabase(args->file, args->dataFolder, args->yes, args->json); });
 
@@ -234,11 +279,17 @@ void AddBackupCommands(CLI::App& app, int& status) {
   exportCommand->add_option("ARCHIVE", args->archive, "Back-up archive")->required();
   exportCommand->add_option("--to", args->to, "Folder to copy it into")->required();
   jsonFlag(exportCommand);
+  SetExitStatuses(exportCommand, {{kExitOk, "the archive was copied"},
+                                  {kExitErrors, "the copy failed"},
+                                  {kExitCannotStart, "the archive or the folder is not there"}});
   exportCommand->callback([args, &status] { status = RunExport(args->archive, args->to, args->json); });
 
   auto* deleteArchive = app.add_subcommand("delete-archive", "Delete a back-up archive");
   deleteArchive->add_option("ARCHIVE", args->archive, "Back-up archive")->required();
   jsonFlag(deleteArchive);
+  SetExitStatuses(deleteArchive, {{kExitOk, "the archive was deleted"},
+                                  {kExitErrors, "the delete failed"},
+                                  {kExitCannotStart, "the archive is not there, or is no back-up archive"}});
   deleteArchive->callback([args, &status] { status = RunDeleteArchive(args->archive, args->json); });
 }
 

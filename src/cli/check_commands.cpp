@@ -9,10 +9,14 @@
 
 #include "app/database_open.h"
 #include "cli/cli_prompter.h"
+#include "cli/command_help.h"
 #include "cli/commands.h"
 #include "cli/database_args.h"
+#include "cli/json_report.h"
+#include "cli/position_arg.h"
 #include "records/index_file.h"
 #include "records/record_type_scan.h"
+#include "records/rows.h"
 
 namespace rav::cli {
 
@@ -116,9 +120,8 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
   ReportHost host(state, prompter);
   host.SetShowAll(showAll);
   const OpenStatus status = OpenAndScan(state, folder, prompter, &host);
-  if (status == OpenStatus::NotDatabase) prompter.Notify(Notice{NoticeKind::Error, NotDatabaseText(folder), 0});
-  if (status == OpenStatus::NoDefinitionFile)
-    prompter.Notify(Notice{NoticeKind::Error, kNoDefinitionFileText, 0});
+  if (status == OpenStatus::NotDatabase || status == OpenStatus::NoDefinitionFile)
+    prompter.Notify(Notice{NoticeKind::Error, CannotOpenText(status, folder), 0});
 
   nlohmann::json records = nlohmann::json::array();
   for (const auto& [recType, sheet] : host.Sheets()) records.push_back(RecordTypeJson(state, recType, sheet));
@@ -143,7 +146,7 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
   };
   report["ok"] = status == OpenStatus::Scanned;
   if (json)
-    std::cout << report.dump(2) << "\n";
+    PrintJson(report);
   else if (status == OpenStatus::Scanned)
     PrintReadable(report, expert);
   return CheckExitStatus(status, state);
@@ -171,6 +174,14 @@ int32_t RowRin(const TRecordTypeScan& scan, int64_t key) {
   return -1;
 }
 
+// The header of a record: what must lie in the file for a record to start.
+constexpr int64_t kRecordHeaderSize = 6;
+
+std::string PastEndText(int64_t at, const TRecordTypeScan& scan) {
+  return "No record at position " + HexPosition(at) + ": " + scan.BasePath() + ".dat ends at " +
+         HexPosition(scan.DataSize());
+}
+
 int RunShow(const std::string& folderArg, const std::string& recTypeArg, int64_t rin, int64_t at, bool expert,
             bool json) {
   CliPrompter prompter(false);
@@ -180,7 +191,7 @@ int RunShow(const std::string& folderArg, const std::string& recTypeArg, int64_t
   const OpenStatus status = OpenDefinitions(state, folder, prompter);
   if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, json);
   const int recType = FindRecordType(*state.DBDef, recTypeArg);
-  if (recType < 0) return ReportUsage("No record-type " + recTypeArg + " in this database", prompter, json);
+  if (recType < 0) return ReportUsage(UnknownRecordTypeText(*state.DBDef, recTypeArg, folder), prompter, json);
 
   TRecordTypeScan scan(state, prompter);
   uint8_t scanMode = expert ? kScanTestSize : kScanOnly;
@@ -189,6 +200,10 @@ int RunShow(const std::string& folderArg, const std::string& recTypeArg, int64_t
   int64_t key = at;
   int32_t shownRin = 0;
   if (at >= 0) {
+    if (at + kRecordHeaderSize > scan.DataSize()) {
+      prompter.Notify(Notice{NoticeKind::Error, PastEndText(at, scan), 0});
+      return ReportFailed(prompter, json);
+    }
     shownRin = RowRin(scan, at);
     if (shownRin < 0) shownRin = static_cast<int32_t>(scan.ReadOwnRin(at));
   } else {
@@ -205,10 +220,7 @@ int RunShow(const std::string& folderArg, const std::string& recTypeArg, int64_t
   if (json) {
     nlohmann::json rows = nlohmann::json::array();
     for (const TFieldRow& row : listing.rows) rows.push_back(FieldRowJson(row));
-    std::cout << nlohmann::json{{"ok", true}, {"title", listing.title}, {"rows", rows},
-                                {"messages", prompter.MessagesJson()}}
-                     .dump(2)
-              << "\n";
+    PrintJson({{"ok", true}, {"title", listing.title}, {"rows", rows}, {"messages", prompter.MessagesJson()}});
   } else {
     PrintListing(listing, expert);
   }
@@ -230,16 +242,30 @@ void AddCheckCommands(CLI::App& app, int& status) {
   check->add_flag("--expert", args->expert, "Advanced detail: size-type test, lost records, positions");
   check->add_flag("--all", args->all, "List every record, not only those that need attention");
   check->add_flag("--json", args->json, "Print one JSON report");
+  SetExitStatuses(check, {{kExitOk, "no errors or warnings"},
+                          {kExitWarnings, "warnings only"},
+                          {kExitErrors, "errors found"},
+                          {kExitCannotStart,
+                           "the folder could not be checked: not a database, control.ged missing "
+                           "or incomplete, wrong size type"}});
   check->callback([args, &status] { status = RunCheck(args->folder, args->expert, args->all, args->json); });
 
   auto* show = app.add_subcommand("show", "Show the fields of one record (by RIN, or at a byte position)");
   show->add_option("FOLDER", args->folder, "Database folder")->required();
   show->add_option("RECTYPE", args->recType, "Record-type name or index")->required();
   auto* rinOption = show->add_option("RIN", args->rin, "RIN of the record");
-  auto* atOption = show->add_option("--at", args->at, "Byte position of the record in the data file");
+  auto* atOption = show->add_option("--at", args->at,
+                                    "Byte position of the record in the data file (270h, 0x270 "
+                                    "or 624)")
+                       ->transform(PositionArgument());
   rinOption->excludes(atOption);
   show->add_flag("--expert", args->expert, "Advanced detail: positions, lengths and flags");
   show->add_flag("--json", args->json, "Print one JSON report");
+  SetExitStatuses(show, {{kExitOk, "the record was shown"},
+                         {kExitErrors,
+                          "the RIN has no record, no record lies at the position, or the record "
+                          "type could not be read"},
+                         {kExitCannotStart, "not a database, or control.ged missing or incomplete"}});
   show->callback([args, &status, rinOption, atOption] {
     if (rinOption->count() == 0 && atOption->count() == 0) throw CLI::ValidationError("RIN or --at POS is required");
     status = RunShow(args->folder, args->recType, args->rin, args->at, args->expert, args->json);

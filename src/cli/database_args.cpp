@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/json_report.h"
 #include "definitions/db_defs.h"
 
 namespace rav::cli {
@@ -17,6 +18,26 @@ std::string NotDatabaseText(const std::string& folder) {
   return "Not a database folder (its name must end in .tav, .tvg, .tvh, .tvj or .tvm): " + folder;
 }
 
+std::string CannotOpenText(OpenStatus status, const std::string& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return folder + ": No such folder";
+  if (status == OpenStatus::NotDatabase) return NotDatabaseText(folder);
+  if (status == OpenStatus::NoDefinitionFile) return std::string(kNoDefinitionFileText) + ": " + folder;
+  return {};
+}
+
+std::string MissingFolderText(const std::string& command, const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return {};
+  return command + ": " + path + (std::filesystem::exists(path, ec) ? ": Not a folder" : ": No such folder");
+}
+
+std::string MissingFileText(const std::string& command, const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return {};
+  return command + ": " + path + (std::filesystem::is_directory(path, ec) ? ": Is a folder" : ": No such file");
+}
+
 int FindRecordType(const TDBDef& defs, const std::string& argument) {
   for (int i = 0; i < 8 && !defs.DefName(i).empty(); ++i)
     if (defs.DefName(i) == argument) return i;
@@ -29,18 +50,25 @@ int FindRecordType(const TDBDef& defs, const std::string& argument) {
   return -1;
 }
 
+std::string UnknownRecordTypeText(const TDBDef& defs, const std::string& argument, const std::string& folder) {
+  std::string names;
+  for (int i = 0; i < 8 && !defs.DefName(i).empty(); ++i)
+    names += (names.empty() ? "" : ", ") + std::to_string(i) + " " + defs.DefName(i);
+  return "No record-type " + argument + " in " + folder + "; its record types are " + (names.empty() ? "none" : names);
+}
+
 namespace {
 
 int Report(int status, CliPrompter& prompter, bool json) {
-  if (json) std::cout << nlohmann::json{{"ok", false}, {"messages", prompter.MessagesJson()}}.dump(2) << "\n";
+  if (json) PrintJson(nlohmann::json{{"ok", false}, {"messages", prompter.MessagesJson()}});
   return status;
 }
 
 }  // namespace
 
 int ReportCannotOpen(OpenStatus status, const std::string& folder, CliPrompter& prompter, bool json) {
-  if (status == OpenStatus::NotDatabase) prompter.Notify(Notice{NoticeKind::Error, NotDatabaseText(folder), 0});
-  if (status == OpenStatus::NoDefinitionFile) prompter.Notify(Notice{NoticeKind::Error, kNoDefinitionFileText, 0});
+  const std::string text = CannotOpenText(status, folder);
+  if (!text.empty()) prompter.Notify(Notice{NoticeKind::Error, text, 0});
   return Report(kExitCannotStart, prompter, json);
 }
 

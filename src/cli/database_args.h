@@ -11,9 +11,18 @@ namespace rav::cli {
 // The folder argument as an absolute path without a trailing separator.
 std::string DatabaseFolder(const std::string& argument);
 std::string NotDatabaseText(const std::string& folder);
+// Why a database folder could not be opened, naming the folder.
+std::string CannotOpenText(OpenStatus status, const std::string& folder);
+
+// "export: /missing: No such folder" when Path is no folder (no file), empty
+// when it is one.
+std::string MissingFolderText(const std::string& command, const std::string& path);
+std::string MissingFileText(const std::string& command, const std::string& path);
 
 // A record type by its name, or by its index; -1 when there is none.
 int FindRecordType(const TDBDef& defs, const std::string& argument);
+// Names the record type that is not there and the ones that are.
+std::string UnknownRecordTypeText(const TDBDef& defs, const std::string& argument, const std::string& folder);
 
 // Reports a database that could not be opened (exit 3).
 int ReportCannotOpen(OpenStatus status, const std::string& folder, CliPrompter& prompter, bool json);

@@ -6,8 +6,10 @@
 
 #include "app/database_open.h"
 #include "cli/cli_prompter.h"
+#include "cli/command_help.h"
 #include "cli/commands.h"
 #include "cli/database_args.h"
+#include "cli/json_report.h"
 #include "maintenance/previous_version.h"
 #include "maintenance/rebuild_files.h"
 #include "maintenance/reorganise_run.h"
@@ -39,7 +41,7 @@ nlohmann::json RecordTypesJson(const RunOutcome& outcome) {
 
 int Refuse(const std::string& text, CliPrompter& prompter, bool json) {
   prompter.Notify(Notice{NoticeKind::Error, text, 0});
-  if (json) std::cout << nlohmann::json{{"ok", false}, {"messages", prompter.MessagesJson()}}.dump(2) << "\n";
+  if (json) PrintJson(nlohmann::json{{"ok", false}, {"messages", prompter.MessagesJson()}});
   return kExitCannotStart;
 }
 
@@ -60,7 +62,7 @@ int FinishRun(const RunOutcome& outcome, CliPrompter& prompter, bool json, nlohm
     report["record_types"] = RecordTypesJson(outcome);
     report["advice"] = advice;
     report["messages"] = prompter.MessagesJson();
-    std::cout << report.dump(2) << "\n";
+    PrintJson(report);
   }
   return ok ? kExitOk : kExitErrors;
 }
@@ -93,6 +95,10 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   CliPrompter prompter(false);
   const int sizeType = FindSizeType(ext);
   if (sizeType < 0) return ReportUsage("--to must be one of .tav, .tvg, .tvh, .tvj, .tvm", prompter, json);
+  if (parent) {
+    const std::string missing = MissingFolderText("resize", DatabaseFolder(*parent));
+    if (!missing.empty()) return Refuse(missing, prompter, json);
+  }
   if (name && !IsAllowedDatabaseName(*name))
     return ReportUsage("A database name may hold only letters, digits, blanks and ! # $ % & ' ( ) - @ [ ] ^ _ `",
                        prompter, json);
@@ -118,7 +124,7 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   std::error_code ec;
   if (std::filesystem::exists(newFolder, ec)) {
     prompter.Notify(Notice{NoticeKind::Information, DatabaseExistsText(newFolder), 40});
-    if (json) std::cout << nlohmann::json{{"ok", false}, {"messages", prompter.MessagesJson()}}.dump(2) << "\n";
+    if (json) PrintJson(nlohmann::json{{"ok", false}, {"messages", prompter.MessagesJson()}});
     return kExitCannotStart;
   }
 
@@ -146,12 +152,10 @@ int RunPrevious(const std::string& folderArg, bool restore, bool purge, bool jso
   const PrevVersion after = prev.Status();
   const std::string text = PrevStateText(after);
   if (json) {
-    std::cout << nlohmann::json{{"ok", true},
-                                {"status", PrevStatusName(after.status)},
-                                {"text", text},
-                                {"messages", prompter.MessagesJson()}}
-                     .dump(2)
-              << "\n";
+    PrintJson({{"ok", true},
+               {"status", PrevStatusName(after.status)},
+               {"text", text},
+               {"messages", prompter.MessagesJson()}});
   } else {
     std::cout << text << "\n";
   }
@@ -172,6 +176,9 @@ void AddMaintenanceCommands(CLI::App& app, int& status) {
                                                       "the previous version");
   reorganise->add_option("FOLDER", args->folder, "Database folder")->required();
   reorganise->add_flag("--json", args->json, "Print one JSON report");
+  SetExitStatuses(reorganise, {{kExitOk, "every record type was rebuilt"},
+                               {kExitErrors, "a record type could not be rebuilt; the messages say which"},
+                               {kExitCannotStart, "not a database, it has errors, or a previous version exists"}});
   reorganise->callback([args, &status] { status = RunReorganise(args->folder, args->json); });
 
   auto* resize = app.add_subcommand("resize", "Build a copy of the database with another chunk size");
@@ -180,6 +187,11 @@ void AddMaintenanceCommands(CLI::App& app, int& status) {
   auto* nameOption = resize->add_option("--name", args->name, "Name of the new database (default: the same)");
   auto* dirOption = resize->add_option("--dir", args->dir, "Folder to put it in (default: beside the database)");
   resize->add_flag("--json", args->json, "Print one JSON report");
+  SetExitStatuses(resize, {{kExitOk, "the new database was built"},
+                           {kExitErrors, "a record type could not be rebuilt; the messages say which"},
+                           {kExitCannotStart,
+                            "not a database, it has errors, a record type does not fit, the "
+                            "folder is not there, or the new database exists"}});
   resize->callback([args, &status, nameOption, dirOption] {
     status = RunResize(args->folder, args->to, nameOption->count() ? &args->name : nullptr,
                        dirOption->count() ? &args->dir : nullptr, args->json);
@@ -191,6 +203,9 @@ void AddMaintenanceCommands(CLI::App& app, int& status) {
   auto* purgeFlag = previous->add_flag("--purge", args->purge, "Delete the previous files");
   restoreFlag->excludes(purgeFlag);
   previous->add_flag("--json", args->json, "Print one JSON report");
+  SetExitStatuses(previous, {{kExitOk, "the status was shown, or the restore or purge is complete"},
+                             {kExitErrors, "the restore or purge left files behind"},
+                             {kExitCannotStart, "not a database, or there is no previous version"}});
   previous->callback(
       [args, &status] { status = RunPrevious(args->folder, args->restore, args->purge, args->json); });
 }

@@ -3,8 +3,11 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/command_help.h"
 #include "cli/commands.h"
 #include "cli/database_args.h"
+#include "cli/json_report.h"
+#include "cli/position_arg.h"
 #include "records/index_file.h"
 #include "records/record_repair.h"
 
@@ -26,10 +29,28 @@ class CliRepairView : public RepairView {
 struct RepairArgs {
   std::string folder, recType;
   int64_t rin = 0, at = -1;
-  bool yes = false;
+  bool yes = false, json = false;
 };
 
-int StatusOf(RepairOutcome outcome) { return outcome == RepairOutcome::Written ? kExitOk : kExitErrors; }
+const char* OutcomeName(RepairOutcome outcome) {
+  switch (outcome) {
+    case RepairOutcome::Written:
+      return "written";
+    case RepairOutcome::NotDone:
+      return "not done";
+    case RepairOutcome::Failed:
+      return "failed";
+  }
+  return "";
+}
+
+int Finish(RepairOutcome outcome, CliPrompter& prompter, bool json) {
+  if (json)
+    PrintJson({{"ok", outcome == RepairOutcome::Written},
+               {"result", OutcomeName(outcome)},
+               {"messages", prompter.MessagesJson()}});
+  return outcome == RepairOutcome::Written ? kExitOk : kExitErrors;
+}
 
 // Opens the database and scans the record type as its sheet does; the
 // lost-record search runs when Expert is set.
@@ -40,40 +61,48 @@ int WithSheet(const RepairArgs& args, bool expert, Repair repair) {
   state.Expert = expert;
   const std::string folder = DatabaseFolder(args.folder);
   const OpenStatus status = OpenDefinitions(state, folder, prompter);
-  if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, false);
+  if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, args.json);
   const int recType = FindRecordType(*state.DBDef, args.recType);
-  if (recType < 0) return ReportUsage("No record-type " + args.recType + " in this database", prompter, false);
+  if (recType < 0) return ReportUsage(UnknownRecordTypeText(*state.DBDef, args.recType, folder), prompter, args.json);
   TRecordTypeScan sheet(state, prompter);
   uint8_t scanMode = kScanOnly;
-  if (!sheet.CheckRecords(folder, recType, scanMode, *state.DBDef)) return kExitErrors;
+  if (!sheet.CheckRecords(folder, recType, scanMode, *state.DBDef)) return ReportFailed(prompter, args.json);
   CliRepairView view;
   TRecordRepair repairs(sheet, state, prompter, view);
+  RepairOutcome outcome = RepairOutcome::Failed;
   try {
-    return StatusOf(repair(repairs, sheet, state));
+    outcome = repair(repairs, sheet, state, prompter);
   } catch (const std::exception& e) {
     prompter.Notify(Notice{NoticeKind::Error, e.what(), 0});
-    return kExitErrors;
   }
+  return Finish(outcome, prompter, args.json);
 }
 
 int RunErase(const RepairArgs& args) {
   if (args.rin < 1 || args.rin > 0x7FFF) {
     CliPrompter prompter(false);
-    return ReportUsage("A RIN is a number from 1 to 32767", prompter, false);
+    return ReportUsage("RIN " + std::to_string(args.rin) + ": a RIN is a number from 1 to 32767", prompter, args.json);
   }
-  return WithSheet(args, false, [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState& state) {
-    const int32_t rin = static_cast<int32_t>(args.rin);
-    const uint16_t entry = rin <= sheet.IndexEntryCount() ? sheet.IndexEntry(rin) : kNoRecord;
-    const int64_t pos = static_cast<int64_t>(entry) * state.ChunkSize();
-    const int64_t key = entry != kNoRecord && pos + 6 > sheet.DataSize() ? kKeyMissing : pos;
-    return repairs.EraseRecord(key, rin);
-  });
+  return WithSheet(args, false,
+                   [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState& state, CliPrompter& prompter) {
+                     const int32_t rin = static_cast<int32_t>(args.rin);
+                     // The index may end before the RIN: then there is no entry to clear.
+                     if (rin > sheet.IndexEntryCount()) {
+                       prompter.Notify(Notice{NoticeKind::Error, "RIN " + std::to_string(rin) + " has no record", 0});
+                       return RepairOutcome::NotDone;
+                     }
+                     const uint16_t entry = sheet.IndexEntry(rin);
+                     const int64_t pos = static_cast<int64_t>(entry) * state.ChunkSize();
+                     const int64_t key = entry != kNoRecord && pos + 6 > sheet.DataSize() ? kKeyMissing : pos;
+                     return repairs.EraseRecord(key, rin);
+                   });
 }
 
 int RunUseSpare(const RepairArgs& args) {
-  return WithSheet(args, true, [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState&) {
+  return WithSheet(args, true, [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState&, CliPrompter&) {
     for (const TRecordRow& row : sheet.Rows())
-      if (row.key == args.at && row.status == "spare") return repairs.UseSpareRecord(args.at, std::atoi(row.caption.c_str()));
+      if (row.key == args.at && row.status == "spare")
+        return repairs.UseSpareRecord(args.at, std::atoi(row.caption.c_str()));
     return repairs.UseSpareRecord(args.at, 0);
   });
 }
@@ -87,13 +116,29 @@ void AddRepairCommands(CLI::App& app, int& status) {
   erase->add_option("RECTYPE", args->recType, "Record-type name or index")->required();
   erase->add_option("RIN", args->rin, "RIN to erase")->required();
   erase->add_flag("--yes", args->yes, "Answer OK/Yes to the questions");
+  erase->add_flag("--json", args->json, "Print one JSON report");
+  SetExitStatuses(erase, {{kExitOk, "the index entry was cleared"},
+                          {kExitErrors,
+                           "not erased: the RIN has no record, the question was answered Cancel, "
+                           "or the write failed"},
+                          {kExitCannotStart, "not a database, or control.ged missing or incomplete"}});
   erase->callback([args, &status] { status = RunErase(*args); });
 
   auto* use = app.add_subcommand("use-spare", "Point a RIN at the spare copy of its record found at a position");
   use->add_option("FOLDER", args->folder, "Database folder")->required();
   use->add_option("RECTYPE", args->recType, "Record-type name or index")->required();
-  use->add_option("--at", args->at, "Byte position of the spare copy (a \"spare\" row of check --expert)")->required();
+  use->add_option("--at", args->at,
+                  "Position of the spare copy, as a \"spare\" row of check --expert shows it "
+                  "(270h, 0x270 or 624)")
+      ->required()
+      ->transform(PositionArgument());
   use->add_flag("--yes", args->yes, "Answer OK/Yes to the questions");
+  use->add_flag("--json", args->json, "Print one JSON report");
+  SetExitStatuses(use, {{kExitOk, "the RIN now uses the spare copy"},
+                        {kExitErrors,
+                         "not done: no spare record at the position, the question was answered "
+                         "Cancel, or the write failed"},
+                        {kExitCannotStart, "not a database, or control.ged missing or incomplete"}});
   use->callback([args, &status] { status = RunUseSpare(*args); });
 }
 

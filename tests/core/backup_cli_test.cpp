@@ -72,7 +72,7 @@ TEST_F(BackupCli, BackupRefusesWhatIsNoDatabase) {
   EXPECT_EQ(Cli("backup " + Quoted(db) + " --to " + Quoted(tmp_ / "backups")).status, 3);
   EXPECT_TRUE(fs::is_empty(tmp_ / "backups"));
   const fs::path elm = Sound("elm.tav");
-  EXPECT_EQ(Cli("backup " + Quoted(elm) + " --to " + Quoted(tmp_ / "absent")).status, 2);
+  EXPECT_EQ(Cli("backup " + Quoted(elm) + " --to " + Quoted(tmp_ / "absent")).status, 3);
 }
 
 TEST_F(BackupCli, ArchivesListsInEitherOrder) {
@@ -121,8 +121,8 @@ TEST_F(BackupCli, RestoreAppliesTheVerdictFirst) {
 
   fs::remove(archive);
   const CliRun gone = Cli("restore " + Quoted(archive) + " " + Quoted(oak) + " --json");
-  EXPECT_EQ(gone.status, 2);
-  EXPECT_EQ(gone.Json()["messages"][0]["text"], "Faulty ZIP archive");
+  EXPECT_EQ(gone.status, 3);
+  EXPECT_EQ(gone.Json()["messages"][0]["text"], "restore: " + archive.string() + ": No such file");
 }
 
 TEST_F(BackupCli, ImportExportAndDelete) {
@@ -134,12 +134,12 @@ TEST_F(BackupCli, ImportExportAndDelete) {
   EXPECT_EQ(exported.status, 0);
   EXPECT_EQ(exported.Json()["result"], "Copy complete");
   EXPECT_TRUE(fs::exists(tmp_ / "elsewhere" / name));
-  EXPECT_EQ(Cli("export " + Quoted(archive) + " --to " + Quoted(tmp_ / "absent")).status, 2);
+  EXPECT_EQ(Cli("export " + Quoted(archive) + " --to " + Quoted(tmp_ / "absent")).status, 3);
 
   const CliRun deleted = Cli("delete-archive " + Quoted(archive));
   EXPECT_EQ(deleted.status, 0);
   EXPECT_FALSE(fs::exists(archive));
-  EXPECT_EQ(Cli("delete-archive " + Quoted(archive)).status, 2);
+  EXPECT_EQ(Cli("delete-archive " + Quoted(archive)).status, 3);
   test::WriteFileBytes(tmp_ / "backups" / "notes.txt", "");
   EXPECT_EQ(Cli("delete-archive " + Quoted(tmp_ / "backups" / "notes.txt")).status, 3);
   EXPECT_TRUE(fs::exists(tmp_ / "backups" / "notes.txt"));
@@ -148,7 +148,7 @@ TEST_F(BackupCli, ImportExportAndDelete) {
   EXPECT_EQ(added.status, 0);
   EXPECT_EQ(added.out, "ZIP file added\n");
   EXPECT_TRUE(fs::exists(archive));
-  EXPECT_EQ(Cli("import-archive " + Quoted(archive) + " --to " + Quoted(tmp_ / "absent")).out, "ZIP file failed\n");
+  EXPECT_EQ(Cli("import-archive " + Quoted(archive) + " --to " + Quoted(tmp_ / "absent")).status, 3);
 
   const fs::path data = tmp_ / "Tavrin";
   const std::string import = "import-database " + Quoted(archive) + " --data-folder " + Quoted(data);

@@ -1,0 +1,254 @@
+// ravkit-cli as users of fsck, git and restic expect it: a version, help on
+// each command that ends with its exit statuses, a near name for a typo,
+// positions in every form the check prints, errors that name what they are
+// about, and one JSON object per --json run whatever happens.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "app/version.h"
+#include "support/database_builder.h"
+
+namespace rav::test {
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out, err;
+};
+
+// Runs the command line in a shell from Dir; standard error is kept apart.
+CliRun RunCli(const std::string& args, const std::filesystem::path& dir = std::filesystem::temp_directory_path()) {
+  TempFolder errors;
+  const std::string errFile = (errors / "stderr").string();
+  const std::string command =
+      "cd '" + dir.string() + "' && " + std::string(RAVKIT_CLI_PATH) + " " + args + " 2>'" + errFile + "' </dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFileBytes(errFile)};
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+DatabaseBuilder People(const std::string& folder) {
+  DatabaseBuilder db(folder);
+  db.Ged(GedText().Record("Person", {{"Name", "text"}}).Record("Place", {{"Name", "text"}}));
+  db.Type("Person").Add(Record(1).Text(0, "Ann")).Add(Record(2).Text(0, "Bob"));
+  db.Type("Place").Add(Record(1).Text(0, "Leeds"));
+  return db;
+}
+
+// Standard output must hold exactly one JSON object (parse refuses anything after it).
+nlohmann::json OneReport(const CliRun& run) {
+  nlohmann::json report;
+  EXPECT_NO_THROW(report = nlohmann::json::parse(run.out)) << run.out;
+  EXPECT_TRUE(report.is_object()) << run.out;
+  return report;
+}
+
+const char* const kCommands[] = {
+    "check",  "show",     "erase",   "use-spare",      "reorganise",      "resize", "previous",
+    "backup", "archives", "restore", "import-archive", "import-database", "export", "delete-archive"};
+
+class CliConventions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto db = People("oak.tav");
+    db.Type("Person").Lost(Record(2).Text(0, "Bobby"));  // a spare copy of RIN 2 at 32 = 20h
+    folder_ = db.Write(tmp_.Path());
+    std::filesystem::create_directories(tmp_ / "backups");
+  }
+  TempFolder tmp_;
+  std::filesystem::path folder_;
+};
+
+TEST_F(CliConventions, VersionIsTheProjectsVersion) {
+  const CliRun run = RunCli("--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("ravkit-cli ") + kVersion + "\n");
+}
+
+TEST_F(CliConventions, EveryJsonReportCarriesTheVersionBesideOk) {
+  const std::string db = Quoted(folder_);
+  const std::string backups = Quoted(tmp_ / "backups");
+  const std::string missing = Quoted(tmp_ / "missing");
+  const std::string commands[] = {
+      "check " + db,
+      "show " + db + " Person 1",
+      "erase " + db + " Person 2",  // the question is answered Cancel
+      "use-spare " + db + " Person --at 20h",
+      "previous " + db,
+      "reorganise " + missing + ".tav",
+      "resize " + db + " --to .tvg --dir " + missing,
+      "backup " + db + " --to " + backups,
+      "archives " + backups,
+      "restore " + missing + ".zip " + db,
+      "import-archive " + missing + ".zip --to " + backups,
+      "import-database " + missing + ".zip --data-folder " + backups,
+      "export " + missing + ".zip --to " + backups,
+      "delete-archive " + missing + ".zip",
+      "check " + db + " --bogus",
+  };
+  for (const std::string& command : commands) {
+    const CliRun run = RunCli(command + " --json");
+    const nlohmann::json report = OneReport(run);
+    EXPECT_TRUE(report.contains("ok")) << command;
+    EXPECT_EQ(report.value("version", ""), kVersion) << command;
+    EXPECT_TRUE(report["messages"].is_array()) << command;
+  }
+}
+
+TEST_F(CliConventions, AnUnforeseenFailureIsStillOneJsonReport) {
+  // A relative path cannot be made absolute once the working folder is gone.
+  const std::filesystem::path gone = tmp_ / "gone";
+  std::filesystem::create_directories(gone);
+  const std::string args = "check oak.tav --json";
+  const std::string command = "cd '" + gone.string() + "' && rmdir '" + gone.string() + "' && " +
+                              std::string(RAVKIT_CLI_PATH) + " " + args + " 2>/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const nlohmann::json report = nlohmann::json::parse(out);
+  EXPECT_EQ(report["ok"], false);
+  ASSERT_EQ(report["messages"].size(), 1u);
+  EXPECT_NE(report["messages"][0]["text"].get<std::string>().find("oak.tav"), std::string::npos);
+}
+
+TEST_F(CliConventions, EachCommandsHelpEndsWithItsExitStatuses) {
+  for (const char* command : kCommands) {
+    for (const std::string& form : {std::string(command) + " --help", "help " + std::string(command)}) {
+      const CliRun run = RunCli(form);
+      EXPECT_EQ(run.status, 0) << form;
+      const size_t statuses = run.out.find("Exit status:\n");
+      ASSERT_NE(statuses, std::string::npos) << form;
+      EXPECT_EQ(run.out.find("Options:", statuses), std::string::npos) << form;
+      EXPECT_NE(run.out.find("  64  bad usage", statuses), std::string::npos) << form;
+      EXPECT_NE(run.out.find("ravkit-cli " + std::string(command)), std::string::npos) << form;
+    }
+  }
+}
+
+TEST_F(CliConventions, AnUnknownCommandGetsTheNearestName) {
+  struct Case {
+    std::string args, says;
+  };
+  const Case cases[] = {
+      {"chek " + Quoted(folder_), "Did you mean 'check'?"},
+      {"archive " + Quoted(tmp_ / "backups"), "Did you mean 'archives'?"},
+      {"help chek", "Did you mean 'check'?"},
+      {"frobnicate", "The commands are: check, show"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, 64) << c.args;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << ": " << run.err;
+    EXPECT_TRUE(run.out.empty()) << c.args;
+  }
+  const CliRun json = RunCli("chek --json");
+  EXPECT_EQ(json.status, 64);
+  EXPECT_EQ(OneReport(json)["ok"], false);
+}
+
+TEST_F(CliConventions, APositionIsReadInEveryFormTheCheckPrints) {
+  for (const char* at : {"20h", "20H", "0x20", "32"}) {
+    const CliRun run = RunCli("show --json " + Quoted(folder_) + " Person --at " + at);
+    EXPECT_EQ(run.status, 0) << at;
+    EXPECT_EQ(OneReport(run)["title"], "Text for RIN 2") << at;
+  }
+  for (const char* at : {"2xh", "0x", "h", "-32", "1e3", "99999999999999h"}) {
+    const CliRun run = RunCli("show " + Quoted(folder_) + " Person --at " + at);
+    EXPECT_EQ(run.status, 64) << at;
+    EXPECT_NE(run.err.find(std::string("'") + at + "'"), std::string::npos) << at << ": " << run.err;
+  }
+  const CliRun spare = RunCli("use-spare " + Quoted(folder_) + " Person --at 0x21 --json");
+  EXPECT_EQ(spare.status, 2);
+  EXPECT_NE(OneReport(spare)["messages"].dump().find("No spare record at position 33"), std::string::npos);
+}
+
+TEST_F(CliConventions, ErrorsNameThePathOrValueTheyAreAbout) {
+  const std::string db = Quoted(folder_);
+  const std::string missing = (tmp_ / "missing").string();
+  const std::string archive = Quoted(missing + "/oak.tav(260101-1200).zip");
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"archives '" + missing + "'", 3, "archives: " + missing + ": No such folder"},
+      {"export " + archive + " --to " + Quoted(tmp_ / "backups"), 3,
+       "export: " + missing + "/oak.tav(260101-1200).zip: No such file"},
+      {"export " + db + "/control.ged --to '" + missing + "'", 3, "export: " + missing + ": No such folder"},
+      {"backup " + db + " --to '" + missing + "'", 3, "backup: " + missing + ": No such folder"},
+      {"restore " + archive + " " + db, 3, "restore: " + missing + "/oak.tav(260101-1200).zip: No such file"},
+      {"import-archive " + archive + " --to " + db, 3, "No such file"},
+      {"import-database " + archive, 3, "import-database: " + missing},
+      {"delete-archive " + archive, 3, "delete-archive: " + missing},
+      {"resize " + db + " --to .tvg --dir '" + missing + "'", 3, "resize: " + missing + ": No such folder"},
+      {"check '" + missing + ".tav'", 3, missing + ".tav: No such folder"},
+      {"previous '" + missing + ".tav'", 3, missing + ".tav: No such folder"},
+      {"show " + db + " Nobody 1", 64,
+       "No record-type Nobody in " + folder_.string() + "; its record types are 0 Person, 1 Place"},
+      {"erase " + db + " 7 1", 64, "its record types are 0 Person, 1 Place"},
+      {"erase " + db + " Person 0", 64, "RIN 0"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << ": " << run.err;
+  }
+}
+
+TEST_F(CliConventions, ShowPastTheEndOfTheDataFileSaysSoOnce) {
+  const std::filesystem::path data = folder_ / "Person.dat";
+  char end[32];
+  std::snprintf(end, sizeof end, "%jXh", static_cast<uintmax_t>(std::filesystem::file_size(data)));
+  const CliRun run = RunCli("show " + Quoted(folder_) + " Person --at FFFFFh");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "error: No record at position FFFFFh: " + data.string() + " ends at " + end + "\n");
+  EXPECT_TRUE(run.out.empty());
+}
+
+TEST_F(CliConventions, EraseOfARinPastTheIndexSaysItHasNoRecord) {
+  const std::string before = ReadFileBytes(folder_ / "Person.ind");
+  const CliRun run = RunCli("erase --yes --json " + Quoted(folder_) + " Person 200");
+  EXPECT_EQ(run.status, 2);
+  const nlohmann::json report = OneReport(run);
+  EXPECT_EQ(report["ok"], false);
+  EXPECT_EQ(report["messages"][0]["text"], "RIN 200 has no record");
+  EXPECT_EQ(ReadFileBytes(folder_ / "Person.ind"), before);
+}
+
+TEST_F(CliConventions, EraseAndUseSpareReportInJson) {
+  CliRun run = RunCli("use-spare --yes --json " + Quoted(folder_) + " Person --at 20h");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(OneReport(run)["result"], "written");
+  run = RunCli("show --json " + Quoted(folder_) + " Person 2");
+  EXPECT_EQ(OneReport(run)["rows"][0]["text"], "Bobby");
+  run = RunCli("erase --yes --json " + Quoted(folder_) + " Person 1");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(OneReport(run)["ok"], true);
+  EXPECT_EQ(RunCli("show " + Quoted(folder_) + " Person 1").status, 2);
+}
+
+TEST_F(CliConventions, ABadOptionWithJsonIsStillOneReport) {
+  const CliRun run = RunCli("check " + Quoted(folder_) + " --json --bogus");
+  EXPECT_EQ(run.status, 64);
+  const nlohmann::json report = OneReport(run);
+  EXPECT_EQ(report["ok"], false);
+  EXPECT_NE(report["messages"][0]["text"].get<std::string>().find("--bogus"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rav::test
