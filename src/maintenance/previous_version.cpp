@@ -1,5 +1,6 @@
 #include "maintenance/previous_version.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iomanip>
@@ -8,6 +9,8 @@
 #include <system_error>
 
 #include "maintenance/rebuild_files.h"
+#include "maintenance/saved_list.h"
+#include "platform/errors.h"
 
 namespace rav {
 
@@ -51,10 +54,39 @@ TPreviousVersion::TPreviousVersion(std::string dbFolder, std::vector<std::string
 
 std::string TPreviousVersion::PrevFile(const std::string& name) const { return FolderFile(prevFolder_, name); }
 
+std::optional<std::vector<std::string>> TPreviousVersion::SavedList() const {
+  try {
+    return ReadSavedList(ops_, prevFolder_);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> TPreviousVersion::ListedFiles(const std::vector<std::string>& list,
+                                                       const std::string& name) {
+  std::vector<std::string> files;
+  for (const char* extension : kFinalExtensions)
+    if (std::find(list.begin(), list.end(), name + extension) != list.end()) files.push_back(name + extension);
+  return files;
+}
+
 PrevVersion TPreviousVersion::Status() const {
   bool found = false, allFound = true;
   if (ops_.Exists(prevFolder_)) {
+    const auto list = SavedList();
     for (size_t t = 0; t < recordTypes_.size() && (!found || allFound); ++t) {
+      const std::vector<std::string> listed = list ? ListedFiles(*list, recordTypes_[t]) : std::vector<std::string>{};
+      if (!listed.empty()) {
+        for (const std::string& file : listed) {
+          const bool exists = ops_.Exists(PrevFile(file));
+          found = found || exists;
+          allFound = allFound && exists;
+        }
+        continue;
+      }
+      // A listed run leaves unlisted record types untouched: only files
+      // lying there count, read the way an unlisted folder is read.
+      if (list && !ops_.Exists(PrevFile(recordTypes_[t] + kFinalExtensions[0]))) continue;
       for (const char* extension : kFinalExtensions) {
         const bool exists = ops_.Exists(PrevFile(recordTypes_[t] + extension));
         found = found || exists;
@@ -71,15 +103,42 @@ PrevVersion TPreviousVersion::Status() const {
   return prev;
 }
 
+std::string TPreviousVersion::AsideFile(const std::string& file) const { return PrevFile(file + kAsideSuffix); }
+
+// The files of a listed record type that the reorganisation wrote without
+// saving a counterpart are moved aside first; only then may the saved files
+// come back, or the restored data would lie beside a space file written for
+// the packed data. False when one could not be moved.
+bool TPreviousVersion::MoveAsideWritten(const std::vector<std::string>& listed, const std::string& name) {
+  for (const char* extension : kFinalExtensions) {
+    const std::string file = name + extension;
+    if (std::find(listed.begin(), listed.end(), file) != listed.end()) continue;
+    const std::string current = FolderFile(dbFolder_, file);
+    if (ops_.Exists(current) && !ops_.Exists(PrevFile(file)) && !ops_.Rename(current, AsideFile(file)))
+      return false;
+  }
+  return true;
+}
+
 void TPreviousVersion::Restore() {
   if (!ops_.Exists(prevFolder_)) return;
+  const auto list = SavedList();
+  bool allBack = true;
   for (const std::string& name : recordTypes_) {
+    const std::vector<std::string> listed = list ? ListedFiles(*list, name) : std::vector<std::string>{};
+    if (!listed.empty() && !MoveAsideWritten(listed, name)) {
+      allBack = false;
+      continue;
+    }
     for (const char* extension : kFinalExtensions) {
       const std::string saved = PrevFile(name + extension);
-      if (ops_.Exists(saved)) ops_.Rename(saved, FolderFile(dbFolder_, name + extension));
+      if (ops_.Exists(saved) && !ops_.Rename(saved, FolderFile(dbFolder_, name + extension))) allBack = false;
     }
   }
-  ops_.FlushFolder(dbFolder_);
+  if (!ops_.FlushFolder(dbFolder_)) allBack = false;
+  // After a failure the list is still needed to finish the job next time.
+  if (!allBack) return;
+  RemoveAsideFiles();
   RemoveFlagAndFolder();
 }
 
@@ -91,12 +150,24 @@ void TPreviousVersion::Purge() {
       if (ops_.Exists(saved)) ops_.Remove(saved);
     }
   }
+  RemoveAsideFiles();
   RemoveFlagAndFolder();
 }
 
+void TPreviousVersion::RemoveAsideFiles() {
+  for (const std::string& name : recordTypes_) {
+    for (const char* extension : kFinalExtensions) {
+      const std::string aside = AsideFile(name + extension);
+      if (ops_.Exists(aside)) ops_.Remove(aside);
+    }
+  }
+}
+
 void TPreviousVersion::RemoveFlagAndFolder() {
-  const std::string flag = PrevFile(kFlagFileName);
-  if (ops_.Exists(flag)) ops_.Remove(flag);
+  for (const char* name : {kFlagTempName, kFlagFileName}) {
+    const std::string flag = PrevFile(name);
+    if (ops_.Exists(flag)) ops_.Remove(flag);
+  }
   ops_.FlushFolder(prevFolder_);
   if (ops_.RemoveFolder(prevFolder_)) ops_.FlushFolder(dbFolder_);
 }

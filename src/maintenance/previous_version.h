@@ -28,19 +28,30 @@ class TPreviousVersion {
   TPreviousVersion(std::string dbFolder, std::vector<std::string> recordTypes, FileOps& ops);
 
   // Complete when every file tested is there, partial when the scan finds
-  // some and misses some. Each record type is tested data, index, space,
-  // stopping at its first missing file.
+  // some and misses some. The files tested are those that the flag lists;
+  // without a list, each record type is tested data, index, space, stopping
+  // at its first missing file.
   PrevVersion Status() const;
   // Moves back every file of the defined record types that is there, each
-  // replacing the current file in one step, then removes the flag and the
-  // folder when it is empty.
+  // replacing the current file in one step; a file that the reorganisation
+  // wrote with no saved counterpart (the flag's list says which) is moved
+  // aside first and removed at the end. Then removes the flag and the folder
+  // when it is empty. After a failure everything stays for the next Restore.
   void Restore();
   // Deletes the defined record types' files and the flag, and the folder
   // when it is empty.
   void Purge();
 
+  // Suffix of a file moved aside by Restore inside the folder.
+  static constexpr const char* kAsideSuffix = ".new";
+
  private:
   std::string PrevFile(const std::string& name) const;
+  std::string AsideFile(const std::string& file) const;
+  std::optional<std::vector<std::string>> SavedList() const;
+  static std::vector<std::string> ListedFiles(const std::vector<std::string>& list, const std::string& name);
+  bool MoveAsideWritten(const std::vector<std::string>& listed, const std::string& name);
+  void RemoveAsideFiles();
   void RemoveFlagAndFolder();
 
   std::string dbFolder_;

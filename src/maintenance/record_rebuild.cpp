@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "maintenance/rebuild_files.h"
+#include "maintenance/saved_list.h"
 #include "platform/errors.h"
 
 namespace rav {
@@ -233,10 +234,11 @@ bool TRecordRebuild::InstallResized(const std::string& name) {
 }
 
 // Moves each current file into the previous-version folder and the new file
-// into its place. On any failure the moves are undone in reverse order,
-// stopping at the first that fails: what stays in the previous-version folder
-// is then always a leading run of data, index and space file, which the
-// previous-version status finds and Restore moves back.
+// into its place, and lists the moved files in the flag. On any failure the
+// moves are undone in reverse order, stopping at the first that fails: what
+// stays in the previous-version folder is then always a leading run of data,
+// index and space file, which the previous-version status finds and Restore
+// moves back.
 bool TRecordRebuild::InstallInPlace(const std::string& name) {
   const std::string prev = PrevFolderOf(target_.dbFolder);
   if (!ops_.Exists(prev)) ops_.CreateFolder(prev);
@@ -256,10 +258,8 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
     if (ok) ok = installed[i] = ops_.Rename(InFolder(name, kTempExtensions[i]), current);
   }
   ok = ok && ops_.FlushFolders({prev, target_.dbFolder});
-  if (ok) {
-    WriteFlag(prev);
-    return true;
-  }
+  ok = ok && ListSaved(prev, name);
+  if (ok) return true;
 
   Tell("RenameFiles failed");
   bool undone = true;
@@ -271,16 +271,42 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
       undone = ops_.Remove(current);
   }
   ops_.FlushFolders({target_.dbFolder, prev});
-  if (!undone) WriteFlag(prev);
+  if (undone)
+    UnlistQuietly(prev);
+  else
+    ListSaved(prev, name);
   return false;
 }
 
-// The flag only dates the previous version; failing to write it loses nothing.
-void TRecordRebuild::WriteFlag(const std::string& prevFolder) {
+// After an installation was undone, the flag may already list its files.
+void TRecordRebuild::UnlistQuietly(const std::string& prevFolder) {
+  if (!savedList_ || !ops_.Exists(FolderFile(prevFolder, kFlagFileName))) return;
   try {
-    auto flag = ops_.Create(FolderFile(prevFolder, kFlagFileName));
-    flag->Close();
+    WriteSavedList(ops_, prevFolder, *savedList_);
   } catch (const Error&) {
+  }
+}
+
+// Adds the files of Name that lie in the previous-version folder to the list
+// in the flag. False when the list could not be written.
+bool TRecordRebuild::ListSaved(const std::string& prevFolder, const std::string& name) {
+  try {
+    if (!savedList_) {
+      // Entries of an earlier run whose files are gone describe nothing.
+      std::vector<std::string> earlier;
+      for (const std::string& file : ReadSavedList(ops_, prevFolder).value_or(std::vector<std::string>{}))
+        if (ops_.Exists(FolderFile(prevFolder, file))) earlier.push_back(file);
+      savedList_ = std::move(earlier);
+    }
+    std::vector<std::string> list = *savedList_;
+    for (const char* extension : kFinalExtensions)
+      if (ops_.Exists(FolderFile(prevFolder, name + extension))) list.push_back(name + extension);
+    WriteSavedList(ops_, prevFolder, list);
+    if (!ops_.FlushFolder(prevFolder)) return false;
+    savedList_ = std::move(list);
+    return true;
+  } catch (const Error&) {
+    return false;
   }
 }
 

@@ -10,6 +10,7 @@
 // temporary file behind.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ class TRecordRebuild {
   bool RenameFiles(const std::string& name);
   bool InstallInPlace(const std::string& name);
   bool InstallResized(const std::string& name);
-  void WriteFlag(const std::string& prevFolder);
+  bool ListSaved(const std::string& prevFolder, const std::string& name);
+  void UnlistQuietly(const std::string& prevFolder);
   void RemoveTemporaries(const std::string& name);
   std::string InFolder(const std::string& name, const char* extension) const;
   void Tell(const std::string& text);
@@ -69,6 +71,8 @@ class TRecordRebuild {
   RebuildProgress* progress_;
   std::vector<uint8_t> recBuffer_;
   int32_t nextChunk_ = 0;
+  // The files listed in the previous version's flag, once read.
+  std::optional<std::vector<std::string>> savedList_;
 };
 
 // A record-type name is used as a file name inside the database folder;

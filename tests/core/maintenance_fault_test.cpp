@@ -102,7 +102,9 @@ class FailingFileOps : public FileOps {
   std::string failedStep_;
 };
 
-// Small, so that every step can be tried: three record types, a few records.
+// Small, so that every step can be tried: three record types, a few
+// records; the last has no space file, so the reorganisation writes one that
+// Restore must take away again.
 DatabaseBuilder SmallThreeTypes() {
   DatabaseBuilder db("oak.tav");
   db.Ged(GedText()
@@ -111,7 +113,7 @@ DatabaseBuilder SmallThreeTypes() {
              .Record("Source", {{"Title", "text"}}));
   db.Type("Person").Add(Record(2).Text(0, "Smith")).Add(Record(1).Text(0, "Jones").AtChunk(6)).IndexEntries(4);
   db.Type("Family").Add(Record(1).Link(0, 1).AtChunk(2)).IndexEntries(2);
-  db.Type("Source").Add(Record(1).Text(0, "Parish")).IndexEntries(1);
+  db.Type("Source").Add(Record(1).Text(0, "Parish")).IndexEntries(1).NoSpaceFile();
   return db;
 }
 

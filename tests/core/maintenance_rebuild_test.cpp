@@ -71,8 +71,10 @@ TEST(RecordRebuild, InPlaceWritesPackedFilesAndKeepsTheOldOnes) {
   for (const char* name : {"Person", "Family", "Source"})
     for (const char* ext : {".dat", ".ind", ".spc"})
       EXPECT_EQ(ReadFileBytes(prev / (std::string(name) + ext)), before.at(std::string(name) + ext)) << name << ext;
-  EXPECT_TRUE(fs::exists(prev / "flag"));
-  EXPECT_EQ(fs::file_size(prev / "flag"), 0u);
+  // The flag lists the files moved away, each rebuild adding its own.
+  EXPECT_EQ(ReadFileBytes(prev / "flag"),
+            "Person.dat\r\nPerson.ind\r\nPerson.spc\r\nFamily.dat\r\nFamily.ind\r\nFamily.spc\r\n"
+            "Source.dat\r\nSource.ind\r\nSource.spc\r\n");
   EXPECT_TRUE(TemporariesIn(folder).empty());
 
   const TDatabaseState state = ScannedState(folder);

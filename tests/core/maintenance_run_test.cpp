@@ -72,11 +72,12 @@ TEST(ReorganiseRun, MiddleRecordTypeFailsTheOthersAreReorganised) {
   }
   EXPECT_TRUE(TemporariesIn(folder).empty());
 
-  // Partial: the way back is offered as well as Purge, and a new
-  // reorganisation is not.
+  // Complete: every file that the run moved away is there (the failed
+  // record type's files were never moved). The way back is offered as well
+  // as Purge, and a new reorganisation is not.
   TPreviousVersion prev = PreviousOf(folder, state, ops);
-  EXPECT_EQ(prev.Status().status, PrevStatus::Partial);
-  const MaintenanceButtons buttons = ButtonsFor(PrevStatus::Partial, false, false);
+  EXPECT_EQ(prev.Status().status, PrevStatus::Complete);
+  const MaintenanceButtons buttons = ButtonsFor(PrevStatus::Complete, false, false);
   EXPECT_TRUE(buttons.restore);
   EXPECT_TRUE(buttons.purge);
   EXPECT_FALSE(buttons.proceed);
@@ -246,11 +247,12 @@ TEST(PreviousVersion, RestoreMovesBackWhatIsThere) {
   EXPECT_FALSE(fs::exists(folder / "rvk$bk"));
 }
 
-// A record type that had no space file keeps the one the reorganisation
-// wrote for the packed data: Restore cannot tell it from an original space
-// file left in place by an interrupted installation. The check then finds
-// that it does not fit the restored data, and asks for a reorganisation.
-TEST(PreviousVersion, ASpaceFileLeftBesideRestoredFilesIsFlaggedByTheCheck) {
+// A previous version written before the flag listed the saved files cannot
+// tell a space file that the reorganisation wrote for a record type that had
+// none from an original one left in place by an interrupted installation:
+// Restore keeps it. The check then finds that it does not fit the restored
+// data, and asks for a reorganisation.
+TEST(PreviousVersion, WithoutTheListASpaceFileLeftBesideRestoredFilesIsFlaggedByTheCheck) {
   TempFolder tmp;
   DatabaseBuilder db("oak.tav");
   db.Ged(GedText().Record("Person", {{"Name", "text"}}));
@@ -262,6 +264,8 @@ TEST(PreviousVersion, ASpaceFileLeftBesideRestoredFilesIsFlaggedByTheCheck) {
   DiskFileOps ops;
   ScriptedPrompter prompter;
   ASSERT_TRUE(ReorganiseInPlace(state, ops, prompter).ok) << prompter.Transcript();
+  EXPECT_EQ(ReadFileBytes(folder / "rvk$bk" / "flag"), "Person.dat\r\nPerson.ind\r\n");
+  WriteFileBytes(folder / "rvk$bk" / "flag", "");
 
   TPreviousVersion prev = PreviousOf(folder, state, ops);
   EXPECT_EQ(prev.Status().status, PrevStatus::Partial) << "the old space file was never there";

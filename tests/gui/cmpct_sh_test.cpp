@@ -242,14 +242,13 @@ TEST_F(MaintenanceSheetTest, RestoreBringsTheOldFilesBack) {
   sheet->ProceedBut->click();
   ASSERT_FALSE(Differences(FilesIn(Folder()), before).empty());
   EXPECT_FALSE(CheckedState(Folder())->MissingSpace);
-  // Source had no space file to keep, so the previous version is partial.
-  EXPECT_TRUE(sheet->PrevState->text().endsWith(" partial"));
+  // Source had no space file to keep; every file moved away is kept.
+  EXPECT_TRUE(sheet->PrevState->text().endsWith(" complete"));
   ASSERT_TRUE(sheet->RestoreBut->isEnabled());
   sheet->RestoreBut->click();
 
-  // The space file written for Source stays: nothing tells it from one that
-  // an interrupted installation left in place.
-  EXPECT_EQ(Differences(FilesIn(Folder()), before), std::vector<std::string>{"Source.spc"});
+  // The space file written for Source goes too: the folder is as it was.
+  EXPECT_EQ(Differences(FilesIn(Folder()), before), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(Folder() / "rvk$bk"));
   EXPECT_EQ(sheet->PrevState->text(), "none");
   EXPECT_FALSE(sheet->RestoreBut->isEnabled());
@@ -289,7 +288,8 @@ TEST_F(MaintenanceSheetTest, AFailingRecordTypeIsShownAndTheOthersGoOn) {
   ASSERT_EQ(advice.count(), 1);
   EXPECT_EQ(advice[0][0].toString(), "Reorganisation failed");
   EXPECT_FALSE(state->Reorganised);
-  EXPECT_TRUE(sheet->PrevState->text().endsWith(" partial"));
+  // Family's files were never moved, so what was moved is all there.
+  EXPECT_TRUE(sheet->PrevState->text().endsWith(" complete"));
   EXPECT_TRUE(sheet->PurgeBut->isEnabled());
   EXPECT_TRUE(sheet->RestoreBut->isEnabled()) << "the way back to the files that were moved";
   EXPECT_FALSE(sheet->ProceedBut->isEnabled());
