@@ -1,5 +1,6 @@
 #include "backup/archive_list.h"
 
+#include "backup/database_name_pattern.h"
 #include "backup/folder_entries.h"
 #include "backup/name_pattern.h"
 
@@ -20,8 +21,11 @@ int CompareIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+// Group 1 is the name part: word characters and dots, and the blanks and
+// punctuation inside a database name; groups 2 and 3 the date and time.
 const NamePattern& ListPattern() {
-  static const NamePattern pattern(R"(^(?i)(\w[\w.\d]+)(?:\((\d+)[-x](\d+)\))?)");
+  static const NamePattern pattern("^(?i)(\\w(?:[\\w.]|" + NameJoinRun() + ")+)(?:\\(([0-9]+)[-x]([0-9]+)\\))?",
+                                   PatternMode::Unicode);
   return pattern;
 }
 

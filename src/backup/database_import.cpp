@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backup/archive_extract.h"
+#include "backup/database_name_pattern.h"
 #include "backup/file_copy.h"
 #include "backup/folder_entries.h"
 #include "backup/name_pattern.h"
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const NamePattern& ImportNamePattern() {
-  static const NamePattern pattern(R"([\\/]((?i)\w+\.t\w\w))");
+  static const NamePattern pattern(std::string(R"([\\/]((?i)\w[\w.)") + kNamePunctuation + R"(]*?\.t\w\w))",
+                                   PatternMode::Unicode);
   return pattern;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "backup/database_name_pattern.h"
 #include "backup/folder_entries.h"
 #include "backup/name_pattern.h"
 #include "platform/errors.h"
@@ -11,8 +12,9 @@ namespace rav {
 namespace {
 
 const NamePattern& EntryPattern() {
-  static const NamePattern pattern(
-      R"(^(?ix) (\w+\.t(?:av|v[ghjm])) (?: \((\w{6})([x-]?)(\w{4})\) | (\s*[()\w\s]+\s*) )?)");
+  static const NamePattern pattern("^(?ix) (" + DatabaseNameUpToExtension() +
+                                       R"() (?: \((\w{6})([x-]?)(\w{4})\) | (\s*[()\w\s]+\s*) )?)",
+                                   PatternMode::Unicode);
   return pattern;
 }
 
@@ -24,7 +26,7 @@ const NamePattern& ExtensionPattern() {
 int PairValue(const std::string& digits, size_t pair) {
   const std::string text = digits.substr(2 * pair, 2);
   for (char c : text)
-    if (c < '0' || c > '9') throw Error("\"" + text + "\" is not a valid integer value");
+    if (c < '0' || c > '9') throw Error(kArchiveDateNotValid);
   return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
@@ -59,9 +61,8 @@ std::string RestoreFileText(const ParsedEntry& entry) {
     const int day = PairValue(digits, 2);
     const int hour = PairValue(digits, 3);
     const int minute = PairValue(digits, 4);
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-      throw Error("Invalid argument to date encode");
-    if (hour > 23 || minute > 59) throw Error("Invalid argument to time encode");
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59)
+      throw Error(kArchiveDateNotValid);
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char moment[64];

@@ -18,6 +18,8 @@ inline constexpr const char* kValidToRestore = "Valid to Restore.";
 inline constexpr const char* kArchiveFaulty = "Archive not suitable, with various faults.";
 inline constexpr const char* kControlGedRestorable = "OK to restore file control.ged.";
 inline constexpr const char* kNotValidToRestore = "Not valid to Restore.";
+// The date and time in an archive's name are no valid moment.
+inline constexpr const char* kArchiveDateNotValid = "The date in the name of this archive is not valid";
 
 struct EntryVerdict {
   std::string Text;
@@ -27,8 +29,8 @@ struct EntryVerdict {
 ParsedEntry ParseListEntry(const std::string& entry);
 
 // The database name and the moment of the back-up, as in
-// "oak.tav 14 Mar 2025 09:30". Throws rav::Error when the date or time
-// characters are no valid date or time.
+// "oak.tav 14 Mar 2025 09:30". Throws rav::Error (kArchiveDateNotValid)
+// when the date or time characters are no valid date or time.
 std::string RestoreFileText(const ParsedEntry& entry);
 
 // Whether Entry may be restored into DBFolder, whole or (ControlGedOnly)

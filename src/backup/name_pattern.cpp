@@ -8,15 +8,16 @@
 
 namespace rav {
 
-NamePattern::NamePattern(const char* pattern) {
+NamePattern::NamePattern(const std::string& pattern, PatternMode mode) {
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
-  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, 0, &errorCode, &errorOffset,
-                        nullptr);
+  const uint32_t options = mode == PatternMode::Unicode ? PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF : 0;
+  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), pattern.size(), options, &errorCode,
+                        &errorOffset, nullptr);
   if (!code_) {
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(errorCode, message, sizeof message);
-    throw std::logic_error(std::string("bad pattern ") + pattern + ": " + reinterpret_cast<const char*>(message));
+    throw std::logic_error("bad pattern " + pattern + ": " + reinterpret_cast<const char*>(message));
   }
   uint32_t count = 0;
   pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);

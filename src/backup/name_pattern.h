@@ -1,7 +1,9 @@
 #pragma once
 // A compiled Perl-compatible regular expression over file names and paths.
-// Names are bytes as stored: no UTF-8 mode, so \w is the ASCII letters,
-// digits and the underscore.
+// In byte mode \w is the ASCII letters, digits and the underscore; in
+// Unicode mode the subject is UTF-8 (file names as this system stores them)
+// and \w is a letter or digit of any script or the underscore. Bytes that
+// are no valid UTF-8 never match a character there.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +13,11 @@ struct pcre2_real_code_8;
 
 namespace rav {
 
+enum class PatternMode { Bytes, Unicode };
+
 class NamePattern {
  public:
-  explicit NamePattern(const char* pattern);
+  explicit NamePattern(const std::string& pattern, PatternMode mode = PatternMode::Bytes);
   ~NamePattern();
   NamePattern(const NamePattern&) = delete;
   NamePattern& operator=(const NamePattern&) = delete;

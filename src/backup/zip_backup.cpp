@@ -26,6 +26,29 @@ const NamePattern& RecordTypeFilePattern() {
   return pattern;
 }
 
+bool IsAscii(const std::string& name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// How an entry's name is declared. A plain ASCII name is stored as it always
+// was: no flag, made on a DOS-family system, so that Info-ZIP takes the
+// backslashes for separators. Any other name of this system is UTF-8 (as the
+// file system gives it): libzip sets the language-encoding flag, which
+// Info-ZIP, 7-Zip, Windows and Python read, and the entry says it was made on
+// NTFS, because Info-ZIP recodes every name made on DOS from code page 437,
+// flag or no flag. Declared as code page 437 it would be refused.
+struct NameDeclaration {
+  zip_flags_t encoding;
+  zip_uint8_t madeOn;
+};
+
+NameDeclaration DeclarationOf(const std::string& name) {
+  if (IsAscii(name)) return {ZIP_FL_ENC_CP437, ZIP_OPSYS_DOS};
+  return {ZIP_FL_ENC_GUESS, ZIP_OPSYS_WINDOWS_NTFS};
+}
+
 // zlib's default level: Info-ZIP's too, and several times faster than
 // libzip's own default (the best compression) for a gain of a few percent.
 constexpr zip_uint32_t kDeflateLevel = 6;
@@ -221,13 +244,14 @@ void WriteArchive(const std::string& archivePath, const std::vector<ArchiveItem>
   for (size_t i = 0; i < items.size(); ++i) {
     zip_source_t* source = zip_source_zip(archive, entries[i]->Reader(), 0, ZIP_FL_COMPRESSED, 0, -1);
     if (!source) fail();
-    const zip_int64_t index = zip_file_add(archive, items[i].StoredName.c_str(), source, ZIP_FL_ENC_CP437);
+    const NameDeclaration declared = DeclarationOf(items[i].StoredName);
+    const zip_int64_t index = zip_file_add(archive, items[i].StoredName.c_str(), source, declared.encoding);
     if (index < 0) {
       zip_source_free(source);
       fail();
     }
     if (zip_file_set_mtime(archive, index, entries[i]->ModTime(), 0) != 0 ||
-        zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_DOS, entries[i]->DosAttributes()) != 0)
+        zip_file_set_external_attributes(archive, index, 0, declared.madeOn, entries[i]->DosAttributes()) != 0)
       fail();
   }
   if (zip_close(archive) != 0) fail();

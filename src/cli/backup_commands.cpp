@@ -39,7 +39,7 @@ int Finish(int status, CliPrompter& prompter, bool json, nlohmann::json report, 
     report["messages"] = prompter.MessagesJson();
     PrintJson(report);
   } else if (!line.empty()) {
-    std::cout << Utf8FromAnsi(line) << "\n";
+    std::cout << Utf8FromName(line) << "\n";
   }
   return status;
 }
@@ -73,7 +73,7 @@ int RunBackup(const std::string& folderArg, const std::string& backupDir, bool j
     return Fail(kExitErrors, e.what(), prompter, json);
   }
   return Finish(mark == kFaultFree ? kExitOk : kExitWarnings, prompter, json,
-                {{"archive", Utf8FromAnsi(archive)}, {"fault_mark", std::string(1, mark)}}, archive);
+                {{"archive", Utf8FromName(archive)}, {"fault_mark", std::string(1, mark)}}, archive);
 }
 
 int RunArchives(const std::string& backupDir, bool dateOrder, bool json) {
@@ -84,14 +84,14 @@ int RunArchives(const std::string& backupDir, bool dateOrder, bool json) {
   nlohmann::json entries = nlohmann::json::array();
   for (const std::string& name : names) {
     const ParsedEntry parsed = ParseListEntry(name);
-    entries.push_back({{"name", Utf8FromAnsi(name)},
-                       {"database", Utf8FromAnsi(parsed.Database)},
-                       {"date", Utf8FromAnsi(parsed.Date)},
+    entries.push_back({{"name", Utf8FromName(name)},
+                       {"database", Utf8FromName(parsed.Database)},
+                       {"date", Utf8FromName(parsed.Date)},
                        {"mark", parsed.Mark},
-                       {"time", Utf8FromAnsi(parsed.Time)}});
+                       {"time", Utf8FromName(parsed.Time)}});
   }
   if (!json)
-    for (const std::string& name : names) std::cout << Utf8FromAnsi(name) << "\n";
+    for (const std::string& name : names) std::cout << Utf8FromName(name) << "\n";
   return Finish(kExitOk, prompter, json, {{"entries", entries}}, "");
 }
 
@@ -111,7 +111,7 @@ int RunRestore(const std::string& archiveArg, const std::string& folderArg, bool
     return Fail(kExitCannotStart, e.what(), prompter, json, report);
   }
   report["verdict"] = shown.Verdict.Text;
-  if (!json) std::cout << Utf8FromAnsi(shown.RestoreFile) << "\n" << shown.Verdict.Text << "\n";
+  if (!json) std::cout << Utf8FromName(shown.RestoreFile) << "\n" << shown.Verdict.Text << "\n";
   if (!shown.Verdict.RestoreEnabled)
     return Fail(kExitCannotStart, "Restore refused: " + shown.Verdict.Text, prompter, json, report);
   try {
@@ -168,7 +168,7 @@ int RunImportDatabase(const std::string& file, const std::string& dataFolderArg,
     const ImportWorkspace workspace;
     const ImportResult result = AddDatabaseFromZip(FullPath(file), dataFolder, workspace.TempFolder(), prompter);
     report["result"] = result.Text;
-    if (!result.Text.empty()) report["database"] = Utf8FromAnsi(result.Name);
+    if (!result.Text.empty()) report["database"] = Utf8FromName(result.Name);
     switch (result.Outcome) {
       case ImportOutcome::Added:
       case ImportOutcome::AddedAsBackup: return Finish(kExitOk, prompter, json, report, result.Text);
@@ -190,7 +190,7 @@ int RunExport(const std::string& archive, const std::string& folder, bool json) 
     return Fail(kExitCannotStart, missing, prompter, json);
   try {
     const std::string written = ExportArchive(FullPath(archive), FullPath(folder));
-    return Finish(kExitOk, prompter, json, {{"result", kCopyComplete}, {"file", Utf8FromAnsi(written)}},
+    return Finish(kExitOk, prompter, json, {{"result", kCopyComplete}, {"file", Utf8FromName(written)}},
                   kCopyComplete);
   } catch (const rav::Error& e) {
     prompter.Notify({NoticeKind::Warning, e.what(), 0});

@@ -128,8 +128,8 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
   std::error_code ec;
   const bool lists = std::filesystem::exists(folder + "/lists.dat", ec);
   nlohmann::json report = {
-      {"folder", Utf8FromAnsi(folder)},
-      {"database", Utf8FromAnsi(std::filesystem::path(folder).filename().string())},
+      {"folder", Utf8FromName(folder)},
+      {"database", Utf8FromName(std::filesystem::path(folder).filename().string())},
       {"size_type", state.SizeType},
       {"chunk_size", state.ChunkSize()},
       {"complete", state.DBDef && state.DBDef->Complete()},

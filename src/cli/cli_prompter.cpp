@@ -19,7 +19,7 @@ const char* ButtonName(Button b) {
 }
 
 std::string ForTerminal(const std::string& text) {
-  std::string out = Utf8FromAnsi(text);
+  std::string out = Utf8FromName(text);
   for (char& c : out)
     if (c == '\r') c = '\n';
   return out;
@@ -60,7 +60,7 @@ bool CliPrompter::AnyOfKind(NoticeKind kind) const {
 nlohmann::json CliPrompter::MessagesJson() const {
   nlohmann::json messages = nlohmann::json::array();
   for (const Notice& n : notices_)
-    messages.push_back({{"kind", NoticeKindName(n.kind)}, {"text", Utf8FromAnsi(n.text)}, {"help", n.help}});
+    messages.push_back({{"kind", NoticeKindName(n.kind)}, {"text", Utf8FromName(n.text)}, {"help", n.help}});
   return messages;
 }
 

@@ -132,7 +132,7 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   StatusPrinter printer;
   const RunOutcome outcome = ResizeInto(state, sizeType, newFolder, ops, prompter, &printer);
   if (!json && outcome.started) std::cout << newFolder << "\n";
-  return FinishRun(outcome, prompter, json, {{"folder", Utf8FromAnsi(newFolder)}});
+  return FinishRun(outcome, prompter, json, {{"folder", Utf8FromName(newFolder)}});
 }
 
 int RunPrevious(const std::string& folderArg, bool restore, bool purge, bool json) {

@@ -11,4 +11,13 @@ namespace rav {
 // code points of the same number, as Windows itself shows them.
 std::string Utf8FromAnsi(const std::string& bytes);
 
+// A file or folder name, or a message that names one, as UTF-8 text. Names
+// come from the file system in UTF-8 and stay as they are; bytes that are no
+// valid UTF-8 (a name from old Windows media, a message quoting the
+// database's own text) are read as Windows-1252.
+std::string Utf8FromName(const std::string& bytes);
+
+// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool IsValidUtf8(const std::string& bytes);
+
 }  // namespace rav

@@ -164,5 +164,27 @@ TEST_F(BackupCli, ImportExportAndDelete) {
             3);
 }
 
+// A name outside ASCII is shown as it is named, in the text output, the
+// JSON report and the messages.
+TEST_F(BackupCli, NamesOutsideAsciiAreShownAsNamed) {
+  const std::string name = "M\xC3\xBCller.tav";
+  const fs::path db = Sound(name);
+  const CliRun backup = Cli("backup " + Quoted(db) + " --to " + Quoted(tmp_ / "backups"));
+  EXPECT_EQ(backup.status, 0) << backup.out;
+  EXPECT_NE(backup.out.find("/" + name + "("), std::string::npos) << backup.out;
+  EXPECT_EQ(backup.out.find("\xC3\x83"), std::string::npos) << backup.out;
+
+  const CliRun listed = Cli("archives " + Quoted(tmp_ / "backups") + " --json");
+  ASSERT_EQ(listed.status, 0) << listed.out;
+  EXPECT_EQ(listed.Json()["entries"][0]["database"], name);
+
+  const CliRun checked = Cli("check " + Quoted(db) + " --json");
+  EXPECT_EQ(checked.Json()["database"], name);
+  fs::create_directories(tmp_ / "data" / "N\xC3\xB6ne");
+  const test::ToolRun refused =
+      test::RunTool(std::string(RAVKIT_CLI_PATH) + " check " + Quoted(tmp_ / "data" / "N\xC3\xB6ne") + " </dev/null");
+  EXPECT_NE(refused.output.find("/N\xC3\xB6ne\n"), std::string::npos) << refused.output;
+}
+
 }  // namespace
 }  // namespace rav

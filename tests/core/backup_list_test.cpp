@@ -34,13 +34,14 @@ TEST(ArchiveList, EqualKeysEndInReverseOfFolderOrder) {
   EXPECT_EQ(FillList(backups.Path().string(), false), reversed);
 }
 
-TEST(ArchiveList, ListsOnlyPlainZipFilesWithWordNames) {
+TEST(ArchiveList, ListsOnlyPlainZipFilesWithNamesThatStartWithAWordCharacter) {
   TempFolder backups;
   Touch(backups, {"(oak).zip", " oak.tav.zip", "\xC3\xA9lm.tav.zip", ".hidden.tav.zip", "oak.tav.ZIP", "notes.txt",
-                  "x(250101-1200).zip"});
+                  "x(250101-1200).zip", "\xFF\xFE.tav.zip"});
   std::filesystem::create_directory(backups / "folder.tav.zip");
-  // The name part needs at least two characters before the parenthesis.
-  EXPECT_EQ(FillList(backups.Path().string(), true), (std::vector<std::string>{"oak.tav.ZIP"}));
+  // The name part needs at least two characters before the parenthesis; a
+  // letter outside ASCII is a word character, a byte that is no UTF-8 is not.
+  EXPECT_EQ(FillList(backups.Path().string(), true), (std::vector<std::string>{"oak.tav.ZIP", "\xC3\xA9lm.tav.zip"}));
 }
 
 TEST(ArchiveList, MissingFolderGivesEmptyList) {
