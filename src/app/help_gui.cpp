@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/about_box_gui.h"
+
 // Resources of a static library must be registered by hand, once.
 static int RegisterHelpResources() {
   Q_INIT_RESOURCE(help);
@@ -61,6 +63,8 @@ QWidget* NewHelpWindow(QWidget* parent) {
   auto* contents = new QPushButton(QStringLiteral("&Contents"), window);
   auto* back = new QPushButton(QStringLiteral("&Back"), window);
   auto* forward = new QPushButton(QStringLiteral("&Forward"), window);
+  auto* about = new QPushButton(QStringLiteral("&About"), window);
+  about->setObjectName(QStringLiteral("aboutButton"));
   auto* close = new QPushButton(QStringLiteral("C&lose"), window);
   back->setEnabled(false);
   forward->setEnabled(false);
@@ -68,6 +72,7 @@ QWidget* NewHelpWindow(QWidget* parent) {
                    [browser] { browser->setSource(HelpSystem::PageUrl(kDefaultPage)); });
   QObject::connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
   QObject::connect(forward, &QPushButton::clicked, browser, &QTextBrowser::forward);
+  QObject::connect(about, &QPushButton::clicked, window, [window] { ShowAboutBox(window); });
   QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
   QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
   QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
@@ -80,6 +85,7 @@ QWidget* NewHelpWindow(QWidget* parent) {
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {contents, back, forward}) buttons->addWidget(b);
   buttons->addStretch();
+  buttons->addWidget(about);
   buttons->addWidget(close);
   auto* layout = new QVBoxLayout(window);
   layout->addLayout(buttons);

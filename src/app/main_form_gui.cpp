@@ -4,9 +4,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -17,6 +21,7 @@
 #include "app/design_layout_gui.h"
 #include "app/help_gui.h"
 #include "app/message_box_gui.h"
+#include "app/program_icon_gui.h"
 #include "app/summary_picture_gui.h"
 #include "backup/bk_frame_gui.h"
 #include "definitions/db_defs.h"
@@ -91,6 +96,8 @@ TForm1::TForm1(TFormEnvironment environment, Prompter* prompter, QWidget* parent
     prompter_ = ownPrompter_.get();
   }
   setWindowTitle(QString::fromLatin1(kTitle));
+  setWindowIcon(ProgramIcon());
+  setAcceptDrops(true);
   setFixedSize(kClientWidth, kClientHeight);
   PageControl1 = new QTabWidget(this);
   PageControl1->setGeometry(0, 0, kClientWidth, kClientHeight);
@@ -226,8 +233,35 @@ void TForm1::PlaceWindow() {
 }
 
 void TForm1::OpenStartFolder() {
+  const std::string& given = environment_.openAtStart;
+  if (!given.empty() && FolderExists(given)) return OpenFolderAsChosen(Decode(given));
+  if (!given.empty()) prompter_->Notify(Notice{NoticeKind::Error, given + ": No such folder", 0});
   const std::string start = settings_->ReadString("Folder", "StartFolder", environment_.defaultStartFolder);
   FolderOutline->SetFolderPath(Decode(FolderExists(start) ? start : environment_.rootFolder));
+}
+
+void TForm1::OpenFolderAsChosen(const QString& folder) { FolderOutline->SetFolderPath(folder); }
+
+namespace {
+
+// The one local folder a drag carries; empty for anything else.
+QString DraggedFolder(const QMimeData* mime) {
+  if (!mime || mime->urls().size() != 1 || !mime->urls().front().isLocalFile()) return {};
+  const QString path = mime->urls().front().toLocalFile();
+  return QFileInfo(path).isDir() ? QDir::cleanPath(path) : QString();
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFolder(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString folder = DraggedFolder(event->mimeData());
+  if (folder.isEmpty()) return;
+  event->acceptProposedAction();
+  Guarded([&] { OpenFolderAsChosen(folder); });
 }
 
 void TForm1::FolderOutlineChange() {

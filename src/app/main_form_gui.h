@@ -23,6 +23,8 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QDragEnterEvent;
+class QDropEvent;
 class QTabWidget;
 
 namespace rav::gui {
@@ -41,6 +43,7 @@ struct TFormEnvironment {
   std::string programFile;         // names the settings file
   std::string defaultStartFolder;  // the data folder, ~/Tavrin
   std::string rootFolder = "/";    // where the folder list starts when that is gone
+  std::string openAtStart;         // a folder given on the command line, opened instead of the remembered one
 
   static TFormEnvironment FromProcess();
 };
@@ -81,6 +84,8 @@ class TForm1 : public QWidget, private RecordSheetHost, private SummaryListener 
   void FreeRecordSheets();
   // Offers to re-create a missing lists.dat of the open database.
   void CheckListsFile();
+  // Opens a folder as a double-click on it in the folder list does.
+  void OpenFolderAsChosen(const QString& folder);
 
   QTabWidget* PageControl1;
   QWidget* TabSheet1;
@@ -112,6 +117,9 @@ class TForm1 : public QWidget, private RecordSheetHost, private SummaryListener 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A folder dropped on the window opens as if chosen in the folder list.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildSummarySheet();
