@@ -50,6 +50,14 @@ constexpr Topic kTopics[] = {
 };
 
 // A window with the browser and the few buttons a reader needs.
+// The page's title and the program's help, once: the contents page is
+// titled like the help itself.
+QString HelpWindowTitle(const QString& pageTitle) {
+  const QString help = QStringLiteral("Tavrin Ravkit Help");
+  if (pageTitle.isEmpty() || pageTitle == help) return help;
+  return pageTitle + QStringLiteral(" - ") + help;
+}
+
 QWidget* NewHelpWindow(QWidget* parent) {
   auto* window = new QWidget(parent, Qt::Window);
   window->setProperty(kHelpWindowProperty, true);
@@ -76,11 +84,8 @@ QWidget* NewHelpWindow(QWidget* parent) {
   QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
   QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
   QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
-  QObject::connect(browser, &QTextBrowser::sourceChanged, window, [window, browser] {
-    const QString title = browser->documentTitle();
-    window->setWindowTitle(title.isEmpty() ? QStringLiteral("Tavrin Ravkit Help")
-                                           : title + QStringLiteral(" - Tavrin Ravkit Help"));
-  });
+  QObject::connect(browser, &QTextBrowser::sourceChanged, window,
+                   [window, browser] { window->setWindowTitle(HelpWindowTitle(browser->documentTitle())); });
 
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {contents, back, forward}) buttons->addWidget(b);

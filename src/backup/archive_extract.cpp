@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -130,7 +131,7 @@ void MakeFolders(const std::string& folder, const std::vector<std::string>& comp
     const fs::file_status status = fs::symlink_status(path, ec);
     if (fs::is_directory(status)) continue;
     if (fs::exists(status)) throw ArchiveError(std::string("Can't create folder: ") + path);
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw ArchiveError(std::strerror(errno));
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw ExtractWriteError(errno, path);
   }
 }
 
@@ -140,7 +141,7 @@ void WriteEntry(zip_t* archive, const PlannedEntry& entry, const std::string& pa
   struct stat existing {};
   if (::lstat(path.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) throw ArchiveError(std::string("Can't create file: ") + path);
-    if (::unlink(path.c_str()) != 0) throw ArchiveError(std::strerror(errno));
+    if (::unlink(path.c_str()) != 0) throw ExtractWriteError(errno, path);
   }
   zip_file_t* in = zip_fopen_index(archive, entry.index, 0);
   if (!in) throw ArchiveError(zip_strerror(archive));
@@ -148,9 +149,10 @@ void WriteEntry(zip_t* archive, const PlannedEntry& entry, const std::string& pa
   if (fd < 0) {
     const int err = errno;
     zip_fclose(in);
-    throw ArchiveError(std::strerror(err));
+    throw ExtractWriteError(err, path);
   }
   std::string failure;
+  int writeError = 0;
   std::vector<char> buffer(1 << 20);
   for (;;) {
     const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
@@ -163,16 +165,16 @@ void WriteEntry(zip_t* archive, const PlannedEntry& entry, const std::string& pa
       const ssize_t put = ::write(fd, buffer.data() + done, static_cast<size_t>(got - done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        failure = std::strerror(errno);
+        writeError = errno;
         break;
       }
       done += put;
     }
-    if (!failure.empty()) break;
+    if (writeError) break;
   }
-  if (zip_fclose(in) != 0 && failure.empty()) failure = zip_strerror(archive);
-  if (failure.empty() && ::fsync(fd) != 0) failure = std::strerror(errno);
-  if (failure.empty()) {
+  if (zip_fclose(in) != 0 && failure.empty() && !writeError) failure = zip_strerror(archive);
+  if (failure.empty() && !writeError && ::fsync(fd) != 0) writeError = errno;
+  if (failure.empty() && !writeError) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, entry.index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME)) {
@@ -180,7 +182,8 @@ void WriteEntry(zip_t* archive, const PlannedEntry& entry, const std::string& pa
       ::futimens(fd, times);
     }
   }
-  if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
+  if (::close(fd) != 0 && failure.empty() && !writeError) writeError = errno;
+  if (writeError) throw ExtractWriteError(writeError, path);
   if (!failure.empty()) throw ArchiveError(failure);
 }
 
@@ -195,7 +198,7 @@ void WriteFiles(const std::string& archivePath, zip_t* opened, const std::vector
 
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
-  std::string firstError;
+  std::exception_ptr firstFailure;
   std::mutex errorLock;
   auto work = [&](zip_t* archive) {
     try {
@@ -203,9 +206,12 @@ void WriteFiles(const std::string& archivePath, zip_t* opened, const std::vector
         const PlannedEntry& entry = plan[files[k]];
         WriteEntry(archive, entry, PathBelow(folder, entry.components, entry.components.size()));
       }
+    } catch (const ExtractWriteError&) {
+      std::lock_guard<std::mutex> hold(errorLock);
+      if (!failed.exchange(true)) firstFailure = std::current_exception();
     } catch (const std::exception& e) {
       std::lock_guard<std::mutex> hold(errorLock);
-      if (!failed.exchange(true)) firstError = e.what();
+      if (!failed.exchange(true)) firstFailure = std::make_exception_ptr(ArchiveError(e.what()));
     }
   };
   const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), files.size());
@@ -217,12 +223,12 @@ void WriteFiles(const std::string& archivePath, zip_t* opened, const std::vector
         work(own.get());
       } catch (const std::exception& e) {
         std::lock_guard<std::mutex> hold(errorLock);
-        if (!failed.exchange(true)) firstError = e.what();
+        if (!failed.exchange(true)) firstFailure = std::make_exception_ptr(ArchiveError(e.what()));
       }
     });
   work(opened);
   for (std::thread& worker : workers) worker.join();
-  if (failed) throw ArchiveError(firstError);
+  if (failed) std::rethrow_exception(firstFailure);
 }
 
 }  // namespace
@@ -255,9 +261,14 @@ std::vector<std::string> ExtractArchiveReportingCause(const std::string& archive
 std::vector<std::string> ExtractArchive(const std::string& archivePath, const std::string& folder) {
   try {
     return ExtractArchiveReportingCause(archivePath, folder);
+  } catch (const ExtractWriteError&) {
+    throw;
   } catch (const std::exception&) {
     throw ArchiveError(kFaultyArchive);
   }
 }
+
+ExtractWriteError::ExtractWriteError(int err, const std::string& path)
+    : ArchiveError(std::string(std::strerror(err)) + " (" + path + ")") {}
 
 }  // namespace rav

@@ -20,6 +20,14 @@ class ArchiveError : public Error {
   explicit ArchiveError(const std::string& message) : Error(message) {}
 };
 
+// A file or folder of the extraction that could not be written (a full
+// disk, a name taken by a folder): the archive itself may be sound. The
+// message is the system's, followed by the path in parentheses.
+class ExtractWriteError : public ArchiveError {
+ public:
+  ExtractWriteError(int err, const std::string& path);
+};
+
 // Extracts every entry of the archive below Folder (which must exist),
 // creating sub-folders as the stored names require (both "/" and "\"
 // separate them) and replacing files of the same name; each file takes
@@ -27,8 +35,8 @@ class ArchiveError : public Error {
 // the top of Folder, in archive order. Throws ArchiveError.
 std::vector<std::string> ExtractArchiveReportingCause(const std::string& archivePath, const std::string& folder);
 
-// The same, with every failure reported as one ArchiveError whose message
-// is "Faulty ZIP archive".
+// The same, with every failure of the archive reported as one ArchiveError
+// whose message is "Faulty ZIP archive"; a write failure is thrown as it is.
 std::vector<std::string> ExtractArchive(const std::string& archivePath, const std::string& folder);
 
 }  // namespace rav

@@ -189,6 +189,9 @@ RestoreResult RestoreFromArchive(const std::string& dbFolder, const std::string&
   std::vector<std::string> extractedNames;
   try {
     extractedNames = ExtractArchive(archivePath, temp);
+  } catch (const ExtractWriteError& e) {
+    ::rmdir(temp.c_str());
+    throw InOutError(std::string("Restore failed: ") + e.what());
   } catch (const ArchiveError& e) {
     prompter.Notify({NoticeKind::Error, e.what(), kBackupHelpContext});
     ::rmdir(temp.c_str());

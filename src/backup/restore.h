@@ -39,7 +39,9 @@ std::optional<std::string> FindDatabaseFolder(const std::string& folder);
 // lists.dat is emptied.
 // Tells the user of a faulty archive, of a missing database folder and of
 // different counts through Prompter. Throws InOutError when the temporary
-// folder cannot be made, and when resetting control.ged or emptying
+// folder cannot be made, when a file cannot be written while the archive is
+// extracted ("Restore failed: " and the system's message with the path;
+// nothing of the database has changed), and when resetting control.ged or emptying
 // lists.dat fails (the extracted files then stay in the temporary folder).
 RestoreResult RestoreFromArchive(const std::string& dbFolder, const std::string& archivePath, bool controlGedOnly,
                                  Prompter& prompter);

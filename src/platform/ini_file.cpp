@@ -121,6 +121,22 @@ std::string ReadWholeFile(const std::string& path) {
   throw Error("Cannot save settings file " + path + ": " + InOutError::FromErrno(err).what());
 }
 
+// The folder of the settings file could not be made. A file standing where
+// one of its folders should be is said as such: the system's word for it
+// would be "File not found", which sends the user looking for the wrong thing.
+[[noreturn]] void ThrowFolderError(const std::string& path, const fs::path& folder, const std::error_code& err) {
+  fs::path partial;
+  for (const fs::path& part : folder) {
+    partial /= part;
+    std::error_code ec;
+    const fs::file_status status = fs::status(partial, ec);
+    if (fs::exists(status) && !fs::is_directory(status))
+      throw Error("Cannot save settings file " + path + ": " + partial.string() + " is a file, not a folder");
+  }
+  throw Error("Cannot save settings file " + path + ": cannot create the folder " + folder.string() + ": " +
+              InOutError::FromErrno(err.value()).what());
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
@@ -199,14 +215,17 @@ void IniFile::Save(const std::vector<Line>& lines) const {
   for (const auto& line : lines) content += line.text + line.end;
 
   const fs::path target(path_);
-  std::error_code ignored;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ignored);
+  std::error_code folderError;
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), folderError);
 
   // Written beside the file and renamed over it, so a failed save never
   // leaves a half-written settings file.
   const std::string temp = path_ + ".saving";
   std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) ThrowSaveError(path_, errno);
+  if (!file) {
+    if (folderError) ThrowFolderError(path_, target.parent_path(), folderError);
+    ThrowSaveError(path_, errno);
+  }
   int err = 0;
   errno = 0;
   if (std::fwrite(content.data(), 1, content.size(), file) != content.size() || !FlushFile(file))

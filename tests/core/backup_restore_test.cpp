@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "backup/archive_names.h"
 #include "backup/restore.h"
@@ -14,6 +17,29 @@ using test::ArchiveEntry;
 using test::FolderContents;
 using test::ScriptedPrompter;
 using test::TempFolder;
+
+// While it lives, this process cannot write files larger than Bytes: a
+// write past it fails with "File too large".
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
 
 const std::vector<std::string> kFiveTypes{"Person", "Family", "Note", "Place", "Source"};
 
@@ -184,6 +210,30 @@ TEST_F(Restore, AFailingSizeLineResetLeavesTheExtractedFilesForTheNextRestore) {
 
   fs::remove(db / "control.new");
   EXPECT_EQ(Run(db, archive, true), RestoreResult::Restored);
+  EXPECT_FALSE(fs::exists(db / "Temp"));
+}
+
+// A file that cannot be written while the archive is extracted is no fault
+// of the archive: the message says what failed, and where. Files larger than
+// a few bytes cannot be written here, as on a full disk.
+TEST_F(Restore, AWriteFailureSaysWhatFailedNotFaultyArchive) {
+  const fs::path db = Database("oak.tav", {"Person", "Family"});
+  const std::string archive = ArchiveOf(tmp_, "oak.tav", {"Person", "Family"}, "new");
+  const auto before = FolderContents(db);
+  std::string message;
+  {
+    const FileSizeLimit limit(100);
+    try {
+      Run(db, archive, false);
+    } catch (const InOutError& e) {
+      message = e.what();
+    }
+  }
+  const std::string start = "Restore failed: File too large (" + (db / "Temp" / "oak.tav").string() + "/";
+  EXPECT_EQ(message.substr(0, start.size()), start) << message;
+  EXPECT_EQ(message.back(), ')') << message;
+  EXPECT_TRUE(prompter_.Log().empty()) << prompter_.Transcript();
+  EXPECT_EQ(FolderContents(db), before);
   EXPECT_FALSE(fs::exists(db / "Temp"));
 }
 

@@ -154,6 +154,8 @@ TEST_F(IniFileTest, UnwritableFileRaisesAClearErrorAndKeepsItsState) {
     const std::string message = e.what();
     EXPECT_NE(message.find("Cannot save settings file"), std::string::npos) << message;
     EXPECT_NE(message.find(path), std::string::npos) << message;
+    // The real cause, not "File not found".
+    EXPECT_NE(message.find(": " + PathOf("blocker") + " is a file, not a folder"), std::string::npos) << message;
   }
   EXPECT_EQ(ini.ReadInteger("Form", "expert", 0), 0);
 }

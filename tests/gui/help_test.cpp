@@ -79,6 +79,41 @@ TEST(Help, ShowsTheTopicOfAContextOrAPage) {
   EXPECT_FALSE(help.LastWindow()->isVisible());
 }
 
+TEST(Help, TheWindowTitleNamesTheHelpOnce) {
+  HelpSystem help;
+  help.ShowHelp(HelpSystem::kDefaultContext);
+  ASSERT_NE(help.LastWindow(), nullptr);
+  EXPECT_EQ(help.LastWindow()->windowTitle(), "Tavrin Ravkit Help");
+  help.ShowHelp(HelpSystem::kRecordSheetContext);
+  EXPECT_EQ(help.LastWindow()->windowTitle(), "Record-type sheets - Tavrin Ravkit Help");
+  help.CloseAll();
+}
+
+// In a list of entries, every entry has bold words or none has.
+TEST(Help, EntriesOfAListLookAlike) {
+  HelpSystem help;
+  QStringList pages{HelpSystem::kMaintenancePage};
+  for (int context : {0, 10, 20, 30, 40, 50, 55, 70, 100, 110, 115, 120}) pages << HelpSystem::TopicPage(context);
+  const QRegularExpression list(QStringLiteral("<dl>(.*?)</dl>"), QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpression entry(QStringLiteral("<dt>(.*?)</dt>"), QRegularExpression::DotMatchesEverythingOption);
+  for (const QString& page : pages) {
+    for (auto lists = list.globalMatch(PageText(page)); lists.hasNext();) {
+      int bold = 0, plain = 0;
+      for (auto entries = entry.globalMatch(lists.next().captured(1)); entries.hasNext();)
+        ++(entries.next().captured(1).contains(QStringLiteral("<b>")) ? bold : plain);
+      EXPECT_TRUE(bold == 0 || plain == 0) << page.toStdString() << ": " << bold << " bold, " << plain << " plain";
+    }
+  }
+}
+
+// The erase page promises a spare copy only where the search finds one.
+TEST(Help, TheErasePageSaysWhenAnErasedRecordIsFoundAgain) {
+  HelpSystem help;
+  const QString text = PageText(HelpSystem::TopicPage(HelpSystem::kEraseRecordContext));
+  EXPECT_TRUE(text.contains(QStringLiteral("only when its fields read to exactly the length its header states")));
+  EXPECT_TRUE(text.contains(QStringLiteral("not found again")));
+}
+
 TEST(Help, ContextOfAWidgetIsFoundUpItsParents) {
   QWidget window;
   auto* sheet = new QWidget(&window);
