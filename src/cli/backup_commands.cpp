@@ -113,11 +113,11 @@ int RunRestore(const std::string& archiveArg, const std::string& folderArg, bool
   report["verdict"] = shown.Verdict.Text;
   if (!json) std::cout << Utf8FromName(shown.RestoreFile) << "\n" << shown.Verdict.Text << "\n";
   if (!shown.Verdict.RestoreEnabled)
-    return Fail(kExitCannotStart, "Restore refused: " + shown.Verdict.Text, prompter, json, report);
+    return Fail(kExitCannotStart, "Restore refused: " + archive + ": " + shown.Verdict.Text, prompter, json, report);
   try {
     const RestoreResult result = RestoreFromArchive(folder, archive, controlGedOnly, prompter);
     if (result == RestoreResult::Failed)
-      prompter.Notify({NoticeKind::Error, "Restore failed: a file could not be put in place", 0});
+      prompter.Notify({NoticeKind::Error, "Restore failed: a file could not be put in place in " + folder, 0});
     report["reopen"] = result == RestoreResult::Restored;
     return Finish(result == RestoreResult::Restored ? kExitOk : kExitErrors, prompter, json, report,
                   result == RestoreResult::Restored ? "Restored" : "");
@@ -207,7 +207,7 @@ int RunDeleteArchive(const std::string& archiveArg, bool json) {
   if (!ParseListEntry(LastComponent(archive)).Recognised)
     return Fail(kExitCannotStart, "Not a back-up archive: " + archive, prompter, json);
   if (!DeleteArchive(archive)) {
-    prompter.Notify({NoticeKind::Information, kDeleteFailed, 0});
+    prompter.Notify({NoticeKind::Information, std::string(kDeleteFailed) + ": " + archive, 0});
     return Finish(kExitErrors, prompter, json, nlohmann::json::object(), "");
   }
   return Finish(kExitOk, prompter, json, nlohmann::json::object(), "");

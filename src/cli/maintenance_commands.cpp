@@ -94,14 +94,15 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
               const std::string* parent, bool json) {
   CliPrompter prompter(false);
   const int sizeType = FindSizeType(ext);
-  if (sizeType < 0) return ReportUsage("--to must be one of .tav, .tvg, .tvh, .tvj, .tvm", prompter, json);
+  if (sizeType < 0) return ReportUsage("--to " + ext + ": must be one of .tav, .tvg, .tvh, .tvj, .tvm", prompter, json);
   if (parent) {
     const std::string missing = MissingFolderText("resize", DatabaseFolder(*parent));
     if (!missing.empty()) return Refuse(missing, prompter, json);
   }
   if (name && !IsAllowedDatabaseName(*name))
-    return ReportUsage("A database name may hold only letters, digits, blanks and ! # $ % & ' ( ) - @ [ ] ^ _ `",
-                       prompter, json);
+    return ReportUsage(
+        "--name " + *name + ": a database name may hold only letters, digits, blanks and ! # $ % & ' ( ) - @ [ ] ^ _ `",
+        prompter, json);
 
   TDatabaseState state;
   const std::string folder = DatabaseFolder(folderArg);
@@ -111,7 +112,8 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   // The Maintenance sheet cannot be opened while the scan finds errors.
   if (state.HasErrors) return Refuse(state.Advice(), prompter, json);
   const std::string extension(kSizeTypes[sizeType].extension);
-  if (sizeType == state.SizeType) return Refuse("The database already has the size " + extension, prompter, json);
+  if (sizeType == state.SizeType)
+    return Refuse(folder + ": the database already has the size " + extension, prompter, json);
   const TSizeTable table(state.RecData, RecordTypeNames(*state.DBDef), state.SizeType);
   if (!table.Fits(sizeType))
     return Refuse("Record-type " + table.FirstTooBig(sizeType) + " does not fit the size " + extension, prompter,
@@ -145,7 +147,8 @@ int RunPrevious(const std::string& folderArg, bool restore, bool purge, bool jso
   DiskFileOps ops;
   TPreviousVersion prev(folder, RecordTypeNames(*state.DBDef), ops);
   const MaintenanceButtons buttons = ButtonsFor(prev.Status().status, false, false);
-  if ((restore && !buttons.restore) || (purge && !buttons.purge)) return Refuse(kNoPreviousText, prompter, json);
+  if ((restore && !buttons.restore) || (purge && !buttons.purge))
+    return Refuse(std::string(kNoPreviousText) + ": " + folder, prompter, json);
   if (restore) prev.Restore();
   if (purge) prev.Purge();
 

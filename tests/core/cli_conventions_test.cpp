@@ -202,6 +202,9 @@ TEST_F(CliConventions, ErrorsNameThePathOrValueTheyAreAbout) {
        "No record-type Nobody in " + folder_.string() + "; its record types are 0 Person, 1 Place"},
       {"erase " + db + " 7 1", 64, "its record types are 0 Person, 1 Place"},
       {"erase " + db + " Person 0", 64, "RIN 0"},
+      {"resize " + db + " --to .xyz", 64, "--to .xyz: must be one of"},
+      {"resize " + db + " --to .tav", 3, folder_.string() + ": the database already has the size .tav"},
+      {"previous " + db + " --restore", 3, "There is no previous version: " + folder_.string()},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(c.args);
