@@ -103,13 +103,16 @@ TEST_F(DesktopStart, HelpOpensTheAboutBox) {
   auto* about = help->findChild<QPushButton*>(QStringLiteral("aboutButton"));
   ASSERT_NE(about, nullptr);
   QString shown;
-  QTimer::singleShot(0, [&] {
+  QTimer closer;  // reads and closes the box once it is up
+  QObject::connect(&closer, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     shown = box->text();
     box->accept();
   });
+  closer.start(10);
   about->click();
+  closer.stop();
   EXPECT_EQ(shown, AboutText());
 }
 
