@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -218,18 +219,50 @@ void TForm1::FormActivate() {
   state_.Expert = ExpertBox->isChecked();
 }
 
+constexpr int kFramingDelayMs = 500;
+
+// Left and Top are the frame's corner, read and written alike. A place where
+// the title bar would be off every screen is not used: the window could not
+// be dragged back.
 void TForm1::PlaceWindow() {
-  const QRect screenArea = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
-  const int left = settings_->ReadInteger("Form", "Left", (screenArea.width() - width()) / 2);
-  const int top = settings_->ReadInteger("Form", "Top", (screenArea.height() - height()) / 2);
-  // A place on a screen that is no longer there would hide the window.
-  const QRect wanted(left, top, width(), height());
-  bool visible = false;
-  for (const QScreen* s : QGuiApplication::screens()) visible = visible || s->geometry().intersects(wanted);
-  if (visible || QGuiApplication::screens().isEmpty())
-    move(left, top);
-  else
-    move((screenArea.width() - width()) / 2, (screenArea.height() - height()) / 2);
+  const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QPoint centred(screenArea.x() + (screenArea.width() - width()) / 2,
+                       screenArea.y() + (screenArea.height() - height()) / 2);
+  const QPoint wanted(settings_->ReadInteger("Form", "Left", centred.x()),
+                      settings_->ReadInteger("Form", "Top", centred.y()));
+  placedAt_ = TitleBarOnAScreen(wanted) || QGuiApplication::screens().isEmpty() ? wanted : centred;
+  move(placedAt_);
+  placedGeometry_ = geometry().topLeft();
+  placed_ = true;
+  // The manager frames the window shortly after it is shown.
+  QTimer::singleShot(kFramingDelayMs, this, [this] { MeasureDecoration(); });
+}
+
+bool TForm1::TitleBarOnAScreen(const QPoint& frameCorner) const {
+  constexpr int kTitleBarHeight = 24;
+  constexpr int kGrip = 60;  // enough of the bar to take hold of
+  const QRect titleBar(frameCorner, QSize(width(), kTitleBarHeight));
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect seen = s->availableGeometry().intersected(titleBar);
+    if (seen.height() == kTitleBarHeight && seen.width() >= std::min(kGrip, width())) return true;
+  }
+  return false;
+}
+
+// Under a window manager Qt may not learn where the manager put the frame,
+// so the corner to keep is worked out from where the window's inside really
+// is (asked of the window system) and how far from the placed corner the
+// manager put it. Until that is known, the place it was put is kept unless
+// the window was moved.
+QPoint TForm1::FrameCorner() const {
+  if (decorationOffset_) return mapToGlobal(QPoint(0, 0)) - *decorationOffset_;
+  if (placed_ && geometry().topLeft() == placedGeometry_) return placedAt_;
+  return frameGeometry().topLeft();
+}
+
+void TForm1::MeasureDecoration() {
+  if (placed_ && isVisible() && geometry().topLeft() == placedGeometry_)
+    decorationOffset_ = mapToGlobal(QPoint(0, 0)) - placedAt_;
 }
 
 void TForm1::OpenStartFolder() {
@@ -450,8 +483,9 @@ bool TForm1::FormCloseQuery() {
 void TForm1::FormClose() {
   Guarded([&] { state_.ShowVerdict(*prompter_); });
   if (settings_) {
-    WriteSetting("Form", "Left", x());
-    WriteSetting("Form", "Top", y());
+    const QPoint corner = FrameCorner();
+    WriteSetting("Form", "Left", corner.x());
+    WriteSetting("Form", "Top", corner.y());
     WriteSetting("Form", "expert", ExpertBox->isChecked() ? 1 : 0);
   }
   settings_.reset();

@@ -5,12 +5,14 @@
 // Maintenance and Backup-and-Restore sheets come and go with their buttons.
 // The window holds the open database's state and the settings file; what it
 // shows is what the core's calls leave in that state.
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/database_open.h"
@@ -129,6 +131,9 @@ class TForm1 : public QWidget, private RecordSheetHost, private SummaryListener 
   void FormActivate();
   void OpenStartFolder();
   void PlaceWindow();
+  bool TitleBarOnAScreen(const QPoint& frameCorner) const;
+  QPoint FrameCorner() const;
+  void MeasureDecoration();
   bool FormCloseQuery();
   void FormClose();
   void OpenFolder(const std::string& folder);
@@ -159,6 +164,12 @@ class TForm1 : public QWidget, private RecordSheetHost, private SummaryListener 
   QPointer<QWidget> backupFrame_;
   PageFactory maintenanceFactory_;
   PageFactory backupFactory_;
+  // Where PlaceWindow put the frame, and the geometry Qt then believed.
+  bool placed_ = false;
+  QPoint placedAt_;
+  QPoint placedGeometry_;
+  // Where the manager put the window's inside, from the placed frame corner.
+  std::optional<QPoint> decorationOffset_;
   bool started_ = false;
   bool closed_ = false;
   bool settingsFailureTold_ = false;
