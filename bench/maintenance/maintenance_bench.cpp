@@ -131,13 +131,13 @@ int main(int argc, char** argv) {
 
   const Timing reorganise = Measure(largest, work / "run", runs, [](const fs::path& copy, const fs::path&) {
     TDatabaseState state = Opened(copy);
-    DiskFileOps ops;
+    FileSystem& ops = SystemFiles();
     SilentPrompter quiet;
     return ReorganiseInPlace(state, ops, quiet).ok;
   });
   const Timing resize = Measure(compact, work / "run", runs, [](const fs::path& copy, const fs::path& out) {
     TDatabaseState state = Opened(copy);
-    DiskFileOps ops;
+    FileSystem& ops = SystemFiles();
     SilentPrompter quiet;
     fs::create_directories(out);
     return ResizeInto(state, 0, (out / "Compact.tav").string(), ops, quiet).ok;

@@ -74,7 +74,7 @@ int RunReorganise(const std::string& folderArg, bool json) {
   const OpenStatus status = Scan(state, folder, prompter);
   if (status != OpenStatus::Scanned) return ReportCannotOpen(status, folder, prompter, json);
 
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   TPreviousVersion prev(folder, RecordTypeNames(*state.DBDef), ops);
   const PrevStatus prevStatus = prev.Status().status;
   if (!ButtonsFor(prevStatus, false, state.HasErrors).proceed)
@@ -130,7 +130,7 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
     return kExitCannotStart;
   }
 
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   StatusPrinter printer;
   const RunOutcome outcome = ResizeInto(state, sizeType, newFolder, ops, prompter, &printer);
   if (!json && outcome.started) std::cout << newFolder << "\n";
@@ -144,7 +144,7 @@ int RunPrevious(const std::string& folderArg, bool restore, bool purge, bool jso
   const OpenStatus status = OpenDefinitions(state, folder, prompter);
   if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, json);
 
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   TPreviousVersion prev(folder, RecordTypeNames(*state.DBDef), ops);
   const MaintenanceButtons buttons = ButtonsFor(prev.Status().status, false, false);
   if ((restore && !buttons.restore) || (purge && !buttons.purge))

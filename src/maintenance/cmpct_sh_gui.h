@@ -17,7 +17,7 @@
 
 #include "app/rec_data.h"
 #include "app/size_types.h"
-#include "maintenance/file_ops.h"
+#include "platform/file_system.h"
 #include "maintenance/reorganise_run.h"
 
 class QGroupBox;
@@ -112,7 +112,7 @@ class TCmpctSh : public QWidget, private RunListener {
   TDatabaseState& state_;
   Prompter& prompter_;
   QPointer<HelpSystem> help_;
-  DiskFileOps ops_;
+  FileSystem& ops_ = SystemFiles();
   std::vector<std::string> recordTypes_;
   int selSize_ = 0;
   bool resizing_ = false;

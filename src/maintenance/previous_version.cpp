@@ -1,8 +1,6 @@
 #include "maintenance/previous_version.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -16,15 +14,12 @@ namespace rav {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::optional<std::time_t> ModificationTime(const std::string& path) {
-  std::error_code ec;
-  const auto time = fs::last_write_time(path, ec);
-  if (ec) return std::nullopt;
-  const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-      std::chrono::file_clock::to_sys(time));
-  return std::chrono::system_clock::to_time_t(sys);
+std::optional<std::time_t> ModificationTime(FileSystem& files, const std::string& path) {
+  try {
+    return static_cast<std::time_t>(files.Modified(path).Seconds);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
 }
 
 std::locale UserLocale() {
@@ -46,17 +41,17 @@ const char* PrevStatusName(PrevStatus status) {
   return "none";
 }
 
-TPreviousVersion::TPreviousVersion(std::string dbFolder, std::vector<std::string> recordTypes, FileOps& ops)
+TPreviousVersion::TPreviousVersion(std::string dbFolder, std::vector<std::string> recordTypes, FileSystem& files)
     : dbFolder_(std::move(dbFolder)),
       prevFolder_(PrevFolderOf(dbFolder_)),
       recordTypes_(std::move(recordTypes)),
-      ops_(ops) {}
+      files_(files) {}
 
 std::string TPreviousVersion::PrevFile(const std::string& name) const { return FolderFile(prevFolder_, name); }
 
 std::optional<std::vector<std::string>> TPreviousVersion::SavedList() const {
   try {
-    return ReadSavedList(ops_, prevFolder_);
+    return ReadSavedList(files_, prevFolder_);
   } catch (const Error&) {
     return std::nullopt;
   }
@@ -72,13 +67,13 @@ std::vector<std::string> TPreviousVersion::ListedFiles(const std::vector<std::st
 
 PrevVersion TPreviousVersion::Status() const {
   bool found = false, allFound = true;
-  if (ops_.Exists(prevFolder_)) {
+  if (Exists(prevFolder_)) {
     const auto list = SavedList();
     for (size_t t = 0; t < recordTypes_.size() && (!found || allFound); ++t) {
       const std::vector<std::string> listed = list ? ListedFiles(*list, recordTypes_[t]) : std::vector<std::string>{};
       if (!listed.empty()) {
         for (const std::string& file : listed) {
-          const bool exists = ops_.Exists(PrevFile(file));
+          const bool exists = Exists(PrevFile(file));
           found = found || exists;
           allFound = allFound && exists;
         }
@@ -86,9 +81,9 @@ PrevVersion TPreviousVersion::Status() const {
       }
       // A listed run leaves unlisted record types untouched: only files
       // lying there count, read the way an unlisted folder is read.
-      if (list && !ops_.Exists(PrevFile(recordTypes_[t] + kFinalExtensions[0]))) continue;
+      if (list && !Exists(PrevFile(recordTypes_[t] + kFinalExtensions[0]))) continue;
       for (const char* extension : kFinalExtensions) {
-        const bool exists = ops_.Exists(PrevFile(recordTypes_[t] + extension));
+        const bool exists = Exists(PrevFile(recordTypes_[t] + extension));
         found = found || exists;
         allFound = allFound && exists;
         if (!exists) break;
@@ -99,7 +94,7 @@ PrevVersion TPreviousVersion::Status() const {
   if (!found) return prev;
   prev.status = allFound ? PrevStatus::Complete : PrevStatus::Partial;
   const std::string flag = PrevFile(kFlagFileName);
-  if (ops_.Exists(flag)) prev.flagTime = ModificationTime(flag);
+  if (Exists(flag)) prev.flagTime = ModificationTime(files_, flag);
   return prev;
 }
 
@@ -114,15 +109,18 @@ bool TPreviousVersion::MoveAsideWritten(const std::vector<std::string>& listed, 
     const std::string file = name + extension;
     if (std::find(listed.begin(), listed.end(), file) != listed.end()) continue;
     const std::string current = FolderFile(dbFolder_, file);
-    if (ops_.Exists(current) && !ops_.Exists(PrevFile(file)) && !ops_.Rename(current, AsideFile(file)))
+    if (Exists(current) && !Exists(PrevFile(file)) && !Renamed(current, AsideFile(file)))
       return false;
   }
   return true;
 }
 
 void TPreviousVersion::Restore() {
-  if (!ops_.Exists(prevFolder_)) return;
-  const auto list = SavedList();
+  if (!Exists(prevFolder_)) return;
+  // A flag that is there but cannot be read is no missing list: going on
+  // without it would leave a space file the reorganisation wrote and then
+  // remove the list that tells of it.
+  const auto list = ReadSavedList(files_, prevFolder_);
   bool allBack = true;
   for (const std::string& name : recordTypes_) {
     const std::vector<std::string> listed = list ? ListedFiles(*list, name) : std::vector<std::string>{};
@@ -132,10 +130,10 @@ void TPreviousVersion::Restore() {
     }
     for (const char* extension : kFinalExtensions) {
       const std::string saved = PrevFile(name + extension);
-      if (ops_.Exists(saved) && !ops_.Rename(saved, FolderFile(dbFolder_, name + extension))) allBack = false;
+      if (Exists(saved) && !Renamed(saved, FolderFile(dbFolder_, name + extension))) allBack = false;
     }
   }
-  if (!ops_.FlushFolder(dbFolder_)) allBack = false;
+  if (!FolderFlushed(dbFolder_)) allBack = false;
   // After a failure the list is still needed to finish the job next time.
   if (!allBack) return;
   RemoveAsideFiles();
@@ -143,11 +141,11 @@ void TPreviousVersion::Restore() {
 }
 
 void TPreviousVersion::Purge() {
-  if (!ops_.Exists(prevFolder_)) return;
+  if (!Exists(prevFolder_)) return;
   for (const std::string& name : recordTypes_) {
     for (const char* extension : kFinalExtensions) {
       const std::string saved = PrevFile(name + extension);
-      if (ops_.Exists(saved)) ops_.Remove(saved);
+      if (Exists(saved)) Removed(saved);
     }
   }
   RemoveAsideFiles();
@@ -158,7 +156,7 @@ void TPreviousVersion::RemoveAsideFiles() {
   for (const std::string& name : recordTypes_) {
     for (const char* extension : kFinalExtensions) {
       const std::string aside = AsideFile(name + extension);
-      if (ops_.Exists(aside)) ops_.Remove(aside);
+      if (Exists(aside)) Removed(aside);
     }
   }
 }
@@ -166,10 +164,44 @@ void TPreviousVersion::RemoveAsideFiles() {
 void TPreviousVersion::RemoveFlagAndFolder() {
   for (const char* name : {kFlagTempName, kFlagFileName}) {
     const std::string flag = PrevFile(name);
-    if (ops_.Exists(flag)) ops_.Remove(flag);
+    if (Exists(flag)) Removed(flag);
   }
-  ops_.FlushFolder(prevFolder_);
-  if (ops_.RemoveFolder(prevFolder_)) ops_.FlushFolder(dbFolder_);
+  FolderFlushed(prevFolder_);
+  try {
+    files_.RemoveFolder(prevFolder_);  // only when empty: other files stay
+  } catch (const FileError&) {
+    return;
+  }
+  FolderFlushed(dbFolder_);
+}
+
+bool TPreviousVersion::Exists(const std::string& path) const { return files_.KindOf(path) != EntryKind::None; }
+
+bool TPreviousVersion::Renamed(const std::string& from, const std::string& to) {
+  try {
+    files_.Rename(from, to);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool TPreviousVersion::Removed(const std::string& path) {
+  try {
+    files_.Remove(path);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool TPreviousVersion::FolderFlushed(const std::string& path) {
+  try {
+    files_.FlushFolder(path);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
 }
 
 std::string LocalDateTimeText(std::time_t time, bool withTime) {

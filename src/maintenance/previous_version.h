@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/file_ops.h"
+#include "platform/file_system.h"
 
 namespace rav {
 
@@ -25,7 +25,7 @@ struct PrevVersion {
 class TPreviousVersion {
  public:
   // RecordTypes: the names of the open database's record types in order.
-  TPreviousVersion(std::string dbFolder, std::vector<std::string> recordTypes, FileOps& ops);
+  TPreviousVersion(std::string dbFolder, std::vector<std::string> recordTypes, FileSystem& files);
 
   // Complete when every file tested is there, partial when the scan finds
   // some and misses some. The files tested are those that the flag lists;
@@ -37,6 +37,7 @@ class TPreviousVersion {
   // wrote with no saved counterpart (the flag's list says which) is moved
   // aside first and removed at the end. Then removes the flag and the folder
   // when it is empty. After a failure everything stays for the next Restore.
+  // Throws FileError, changing nothing, when the flag cannot be read.
   void Restore();
   // Deletes the defined record types' files and the flag, and the folder
   // when it is empty.
@@ -53,11 +54,16 @@ class TPreviousVersion {
   bool MoveAsideWritten(const std::vector<std::string>& listed, const std::string& name);
   void RemoveAsideFiles();
   void RemoveFlagAndFolder();
+  bool Exists(const std::string& path) const;
+  // The step, false when it failed (what stays is there for the next Restore).
+  bool Renamed(const std::string& from, const std::string& to);
+  bool Removed(const std::string& path);
+  bool FolderFlushed(const std::string& path);
 
   std::string dbFolder_;
   std::string prevFolder_;
   std::vector<std::string> recordTypes_;
-  FileOps& ops_;
+  FileSystem& files_;
 };
 
 // The text of the status: "none", or the flag's date and time followed by

@@ -7,6 +7,8 @@
 #include "maintenance/rebuild_files.h"
 #include "maintenance/saved_list.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
+#include "platform/path.h"
 
 namespace rav {
 
@@ -19,23 +21,11 @@ void PutWord(uint8_t* p, uint32_t value) {
   p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-void ReadExactly(OpenFile& file, void* buffer, size_t count) {
+void ReadExactly(File& file, void* buffer, size_t count) {
   if (file.Read(buffer, count) != count) throw InOutError(kReadPastEnd);
 }
 
-void CloseQuietly(std::unique_ptr<OpenFile>& file) {
-  if (!file) return;
-  try {
-    file->Close();
-  } catch (const Error&) {
-  }
-  file.reset();
-}
-
-void CloseChecked(std::unique_ptr<OpenFile>& file) {
-  std::unique_ptr<OpenFile> closing = std::move(file);
-  closing->Close();
-}
+void CloseQuietly(File& file) { file = File(); }
 
 std::string Format(const char* format, int32_t a, int32_t b) {
   char text[96];
@@ -51,7 +41,7 @@ std::string Format(const char* format, int32_t a, int32_t b) {
 // blocks of entries, or where the old index ended, whichever is shorter.
 class TRecordRebuild::IndexWriter {
  public:
-  explicit IndexWriter(OpenFile& file) : file_(file) {}
+  explicit IndexWriter(File& file) : file_(file) {}
 
   void Append(uint16_t entry) {
     if (entry == kNoRecord) {
@@ -83,21 +73,15 @@ class TRecordRebuild::IndexWriter {
     for (int64_t i = 0; i < count; ++i) WriteEntry(kNoRecord);
   }
 
-  OpenFile& file_;
+  File& file_;
   int64_t pending_ = 0;
   int64_t written_ = 0;
   int64_t lastUsed_ = 0;
 };
 
-bool IsPlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name)
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
-  return true;
-}
-
-TRecordRebuild::TRecordRebuild(RebuildTarget target, FileOps& ops, Prompter& prompter, RebuildProgress* progress)
-    : target_(std::move(target)), ops_(ops), prompter_(prompter), progress_(progress), recBuffer_(kRecBufferSize) {}
+TRecordRebuild::TRecordRebuild(RebuildTarget target, FileSystem& files, Prompter& prompter,
+                               RebuildProgress* progress)
+    : target_(std::move(target)), files_(files), prompter_(prompter), progress_(progress), recBuffer_(kRecBufferSize) {}
 
 std::string TRecordRebuild::InFolder(const std::string& name, const char* extension) const {
   return FolderFile(target_.dbFolder, name + extension);
@@ -106,19 +90,19 @@ std::string TRecordRebuild::InFolder(const std::string& name, const char* extens
 void TRecordRebuild::Tell(const std::string& text) { prompter_.Notify(Notice{NoticeKind::Error, text, 0}); }
 
 bool TRecordRebuild::ProcessRecordType(const std::string& name) {
-  if (!IsPlainFileName(name)) throw Error("Invalid record-type name \"" + name + "\"");
+  if (!IsPlainName(name)) throw Error("Invalid record-type name \"" + name + "\"");
   Files files;
   bool progressShown = false;
   try {
-    files.oldIndex = ops_.OpenRead(InFolder(name, kFinalExtensions[1]));
-    files.oldData = ops_.OpenRead(InFolder(name, kFinalExtensions[0]));
-    files.newIndex = ops_.Create(InFolder(name, kTempExtensions[1]));
-    files.newData = ops_.Create(InFolder(name, kTempExtensions[0]));
+    files.oldIndex = files_.Open(InFolder(name, kFinalExtensions[1]), OpenMode::Read);
+    files.oldData = files_.Open(InFolder(name, kFinalExtensions[0]), OpenMode::Read);
+    files.newIndex = files_.Open(InFolder(name, kTempExtensions[1]), OpenMode::Replace);
+    files.newData = files_.Open(InFolder(name, kTempExtensions[0]), OpenMode::Replace);
     nextChunk_ = 0;
-    if (progress_) progress_->ProgressStart(static_cast<int32_t>(files.oldIndex->Size() / 2 / 100));
+    if (progress_) progress_->ProgressStart(static_cast<int32_t>(files.oldIndex.Size() / 2 / 100));
     progressShown = true;
 
-    IndexWriter index(*files.newIndex);
+    IndexWriter index(files.newIndex);
     const bool copied = CopyAll(files, index);
     if (progress_) progress_->ProgressEnd();
     progressShown = false;
@@ -128,13 +112,13 @@ bool TRecordRebuild::ProcessRecordType(const std::string& name) {
     bool installed = false;
     if (copied) {
       index.Finish();
-      PadData(*files.newData);
+      PadData(files.newData);
       files.newSpace = WriteSpaceFile(name);
       // All three on the disk before the first of them is installed.
-      ops_.FlushFiles({files.newData.get(), files.newIndex.get(), files.newSpace.get()});
-      CloseChecked(files.newData);
-      CloseChecked(files.newIndex);
-      CloseChecked(files.newSpace);
+      FlushFiles({&files.newData, &files.newIndex, &files.newSpace});
+      files.newData.Close();
+      files.newIndex.Close();
+      files.newSpace.Close();
       installed = RenameFiles(name);
     }
     CloseAll(files);
@@ -161,7 +145,7 @@ void TRecordRebuild::CloseAll(Files& files) {
 // even when it was the last entry of the old index.
 bool TRecordRebuild::CopyAll(Files& files, IndexWriter& index) {
   uint8_t bytes[2];
-  for (int32_t rin = 1; files.oldIndex->Read(bytes, 2) == 2; ++rin) {
+  for (int32_t rin = 1; files.oldIndex.Read(bytes, 2) == 2; ++rin) {
     if (rin % 100 == 0 && progress_) progress_->ProgressStep();
     uint16_t entry = GetWord(bytes);
     if (entry != kNoRecord && !CopyRecord(files, rin, entry)) return false;
@@ -171,7 +155,7 @@ bool TRecordRebuild::CopyAll(Files& files, IndexWriter& index) {
 }
 
 bool TRecordRebuild::CopyRecord(Files& files, int32_t rin, uint16_t& position) {
-  OpenFile& oldData = *files.oldData;
+  File& oldData = files.oldData;
   uint8_t header[kRecordHeaderSize];
   oldData.Seek(static_cast<uint64_t>(position) * static_cast<uint64_t>(target_.oldChunk));
   ReadExactly(oldData, header, sizeof header);
@@ -191,31 +175,31 @@ bool TRecordRebuild::CopyRecord(Files& files, int32_t rin, uint16_t& position) {
     return false;
   }
   PutWord(header + 2, static_cast<uint32_t>(chunks));
-  files.newData->Write(header, sizeof header);
+  files.newData.Write(header, sizeof header);
 
   const size_t body = static_cast<size_t>(chunks) * static_cast<size_t>(target_.newChunk) - kRecordHeaderSize;
   ReadExactly(oldData, recBuffer_.data(), static_cast<size_t>(length));
   std::memset(recBuffer_.data() + length, 0, body - static_cast<size_t>(length));
-  files.newData->Write(recBuffer_.data(), body);
+  files.newData.Write(recBuffer_.data(), body);
 
   position = static_cast<uint16_t>(nextChunk_);
   nextChunk_ += chunks;
   return true;
 }
 
-void TRecordRebuild::PadData(OpenFile& data) {
+void TRecordRebuild::PadData(File& data) {
   const int64_t written = static_cast<int64_t>(nextChunk_) * target_.newChunk;
   const int64_t padding = written == 0 ? kDataBlock : (kDataBlock - written % kDataBlock) % kDataBlock;
   std::memset(recBuffer_.data(), 0xFF, static_cast<size_t>(padding));
   data.Write(recBuffer_.data(), static_cast<size_t>(padding));
 }
 
-std::unique_ptr<OpenFile> TRecordRebuild::WriteSpaceFile(const std::string& name) {
+File TRecordRebuild::WriteSpaceFile(const std::string& name) {
   std::array<uint8_t, kSpaceEntries * 4> bytes;
   bytes.fill(0xFF);
   PutWord(bytes.data(), static_cast<uint32_t>(nextChunk_));
-  auto file = ops_.Create(InFolder(name, kTempExtensions[2]));
-  file->Write(bytes.data(), bytes.size());
+  File file = files_.Open(InFolder(name, kTempExtensions[2]), OpenMode::Replace);
+  file.Write(bytes.data(), bytes.size());
   return file;
 }
 
@@ -224,11 +208,17 @@ bool TRecordRebuild::RenameFiles(const std::string& name) {
 }
 
 bool TRecordRebuild::InstallResized(const std::string& name) {
-  if (!ops_.Exists(target_.newFolder)) ops_.CreateFolder(target_.newFolder);
+  if (!Exists(target_.newFolder)) {
+    try {
+      files_.CreateFolder(target_.newFolder);
+    } catch (const FileError&) {
+      // told as the failed rename that follows
+    }
+  }
   bool ok = true;
   for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i)
-    ok = ops_.Rename(InFolder(name, kTempExtensions[i]), FolderFile(target_.newFolder, name + kFinalExtensions[i]));
-  ok = ok && ops_.FlushFolders({target_.newFolder});
+    ok = Renamed(InFolder(name, kTempExtensions[i]), FolderFile(target_.newFolder, name + kFinalExtensions[i]));
+  ok = ok && FoldersFlushed({target_.newFolder});
   if (!ok) Tell("Rename new files failed");
   return ok;
 }
@@ -241,9 +231,15 @@ bool TRecordRebuild::InstallResized(const std::string& name) {
 // moves back.
 bool TRecordRebuild::InstallInPlace(const std::string& name) {
   const std::string prev = PrevFolderOf(target_.dbFolder);
-  if (!ops_.Exists(prev)) ops_.CreateFolder(prev);
+  if (!Exists(prev)) {
+    try {
+      files_.CreateFolder(prev);
+    } catch (const FileError&) {
+      // told as the failed rename that follows
+    }
+  }
   for (const char* extension : kFinalExtensions) {
-    if (ops_.Exists(FolderFile(prev, name + extension))) {
+    if (Exists(FolderFile(prev, name + extension))) {
       Tell("Previous back-up exists");
       return false;
     }
@@ -253,11 +249,11 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
   bool ok = true;
   for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i) {
     const std::string current = InFolder(name, kFinalExtensions[i]);
-    const bool spaceMissing = i == 2 && !ops_.Exists(current);  // a record type may lack its space file
-    if (!spaceMissing) ok = moved[i] = ops_.Rename(current, FolderFile(prev, name + kFinalExtensions[i]));
-    if (ok) ok = installed[i] = ops_.Rename(InFolder(name, kTempExtensions[i]), current);
+    const bool spaceMissing = i == 2 && !Exists(current);  // a record type may lack its space file
+    if (!spaceMissing) ok = moved[i] = Renamed(current, FolderFile(prev, name + kFinalExtensions[i]));
+    if (ok) ok = installed[i] = Renamed(InFolder(name, kTempExtensions[i]), current);
   }
-  ok = ok && ops_.FlushFolders({prev, target_.dbFolder});
+  ok = ok && FoldersFlushed({prev, target_.dbFolder});
   ok = ok && ListSaved(prev, name);
   if (ok) return true;
 
@@ -266,11 +262,11 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
   for (size_t i = kFinalExtensions.size(); i-- > 0 && undone;) {
     const std::string current = InFolder(name, kFinalExtensions[i]);
     if (moved[i])
-      undone = ops_.Rename(FolderFile(prev, name + kFinalExtensions[i]), current);
+      undone = Renamed(FolderFile(prev, name + kFinalExtensions[i]), current);
     else if (installed[i])
-      undone = ops_.Remove(current);
+      undone = Removed(current);
   }
-  ops_.FlushFolders({target_.dbFolder, prev});
+  FoldersFlushed({target_.dbFolder, prev});
   if (undone)
     UnlistQuietly(prev);
   else
@@ -280,9 +276,9 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
 
 // After an installation was undone, the flag may already list its files.
 void TRecordRebuild::UnlistQuietly(const std::string& prevFolder) {
-  if (!savedList_ || !ops_.Exists(FolderFile(prevFolder, kFlagFileName))) return;
+  if (!savedList_ || !Exists(FolderFile(prevFolder, kFlagFileName))) return;
   try {
-    WriteSavedList(ops_, prevFolder, *savedList_);
+    WriteSavedList(files_, prevFolder, *savedList_);
   } catch (const Error&) {
   }
 }
@@ -294,15 +290,15 @@ bool TRecordRebuild::ListSaved(const std::string& prevFolder, const std::string&
     if (!savedList_) {
       // Entries of an earlier run whose files are gone describe nothing.
       std::vector<std::string> earlier;
-      for (const std::string& file : ReadSavedList(ops_, prevFolder).value_or(std::vector<std::string>{}))
-        if (ops_.Exists(FolderFile(prevFolder, file))) earlier.push_back(file);
+      for (const std::string& file : ReadSavedList(files_, prevFolder).value_or(std::vector<std::string>{}))
+        if (Exists(FolderFile(prevFolder, file))) earlier.push_back(file);
       savedList_ = std::move(earlier);
     }
     std::vector<std::string> list = *savedList_;
     for (const char* extension : kFinalExtensions)
-      if (ops_.Exists(FolderFile(prevFolder, name + extension))) list.push_back(name + extension);
-    WriteSavedList(ops_, prevFolder, list);
-    if (!ops_.FlushFolder(prevFolder)) return false;
+      if (Exists(FolderFile(prevFolder, name + extension))) list.push_back(name + extension);
+    WriteSavedList(files_, prevFolder, list);
+    if (!FoldersFlushed({prevFolder})) return false;
     savedList_ = std::move(list);
     return true;
   } catch (const Error&) {
@@ -313,8 +309,41 @@ bool TRecordRebuild::ListSaved(const std::string& prevFolder, const std::string&
 void TRecordRebuild::RemoveTemporaries(const std::string& name) {
   for (const char* extension : kTempExtensions) {
     const std::string path = InFolder(name, extension);
-    if (ops_.Exists(path)) ops_.Remove(path);
+    if (Exists(path)) Removed(path);
   }
+}
+
+bool TRecordRebuild::Exists(const std::string& path) { return files_.KindOf(path) != EntryKind::None; }
+
+bool TRecordRebuild::Renamed(const std::string& from, const std::string& to) {
+  try {
+    MoveReplacing(files_, from, to);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool TRecordRebuild::Removed(const std::string& path) {
+  try {
+    files_.Remove(path);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+// Every folder is flushed, even after one has failed.
+bool TRecordRebuild::FoldersFlushed(const std::vector<std::string>& folders) {
+  bool ok = true;
+  for (const std::string& folder : folders) {
+    try {
+      files_.FlushFolder(folder);
+    } catch (const FileError&) {
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 }  // namespace rav

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/file_ops.h"
+#include "platform/file_system.h"
 #include "platform/prompter.h"
 
 namespace rav {
@@ -38,7 +38,7 @@ class RebuildProgress {
 
 class TRecordRebuild {
  public:
-  TRecordRebuild(RebuildTarget target, FileOps& ops, Prompter& prompter, RebuildProgress* progress = nullptr);
+  TRecordRebuild(RebuildTarget target, FileSystem& files, Prompter& prompter, RebuildProgress* progress = nullptr);
 
   // Rebuilds and installs the record type named Name. False when a record
   // could not be copied or the files could not be installed (told through
@@ -47,14 +47,14 @@ class TRecordRebuild {
 
  private:
   struct Files {
-    std::unique_ptr<OpenFile> oldIndex, oldData, newIndex, newData, newSpace;
+    File oldIndex, oldData, newIndex, newData, newSpace;
   };
   class IndexWriter;
 
   bool CopyAll(Files& files, IndexWriter& index);
   bool CopyRecord(Files& files, int32_t rin, uint16_t& position);
-  void PadData(OpenFile& data);
-  std::unique_ptr<OpenFile> WriteSpaceFile(const std::string& name);
+  void PadData(File& data);
+  File WriteSpaceFile(const std::string& name);
   void CloseAll(Files& files);
   bool RenameFiles(const std::string& name);
   bool InstallInPlace(const std::string& name);
@@ -62,11 +62,15 @@ class TRecordRebuild {
   bool ListSaved(const std::string& prevFolder, const std::string& name);
   void UnlistQuietly(const std::string& prevFolder);
   void RemoveTemporaries(const std::string& name);
+  bool Exists(const std::string& path);
+  bool Renamed(const std::string& from, const std::string& to);
+  bool Removed(const std::string& path);
+  bool FoldersFlushed(const std::vector<std::string>& folders);
   std::string InFolder(const std::string& name, const char* extension) const;
   void Tell(const std::string& text);
 
   RebuildTarget target_;
-  FileOps& ops_;
+  FileSystem& files_;
   Prompter& prompter_;
   RebuildProgress* progress_;
   std::vector<uint8_t> recBuffer_;
@@ -74,9 +78,5 @@ class TRecordRebuild {
   // The files listed in the previous version's flag, once read.
   std::optional<std::vector<std::string>> savedList_;
 };
-
-// A record-type name is used as a file name inside the database folder;
-// one that could reach outside it is refused.
-bool IsPlainFileName(const std::string& name);
 
 }  // namespace rav

@@ -1,28 +1,26 @@
 #include "maintenance/reorganise_run.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
 #include "maintenance/rebuild_files.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 
 namespace rav {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kErrorHelp = 100;
 
 // Creates the new folder and copies control.ged and lists.dat into it. A
 // database without lists.dat gets none; every other failure stops the resize.
-bool PrepareResizedDatabase(const std::string& dbFolder, const std::string& newFolder, Prompter& prompter) {
+bool PrepareResizedDatabase(const std::string& dbFolder, const std::string& newFolder, FileSystem& files,
+                            Prompter& prompter) {
   try {
-    std::error_code ec;
-    if (!fs::create_directory(newFolder, ec) && ec) throw InOutError::FromErrno(ec.value());
-    CopyFileFlushed(FolderFile(dbFolder, "control.ged"), FolderFile(newFolder, "control.ged"));
+    if (files.KindOf(newFolder) != EntryKind::Folder) files.CreateFolder(newFolder);
+    CopyFileReplacing(files, FolderFile(dbFolder, "control.ged"), FolderFile(newFolder, "control.ged"));
     const std::string lists = FolderFile(dbFolder, "lists.dat");
-    if (fs::exists(lists, ec)) CopyFileFlushed(lists, FolderFile(newFolder, "lists.dat"));
+    if (files.KindOf(lists) != EntryKind::None) CopyFileReplacing(files, lists, FolderFile(newFolder, "lists.dat"));
     return true;
   } catch (const std::exception& e) {
     prompter.Notify(Notice{NoticeKind::Error, std::string("Error in creating resized database: ") + e.what(),
@@ -43,7 +41,7 @@ const char* RebuildStatusText(RebuildStatus status) {
   return "";
 }
 
-RunOutcome RunRebuilds(const TDBDef& defs, const RebuildTarget& target, FileOps& ops, Prompter& prompter,
+RunOutcome RunRebuilds(const TDBDef& defs, const RebuildTarget& target, FileSystem& ops, Prompter& prompter,
                        RunListener* listener) {
   RunOutcome outcome;
   outcome.started = true;
@@ -67,7 +65,7 @@ RunOutcome RunRebuilds(const TDBDef& defs, const RebuildTarget& target, FileOps&
   return outcome;
 }
 
-RunOutcome ReorganiseInPlace(TDatabaseState& state, FileOps& ops, Prompter& prompter, RunListener* listener) {
+RunOutcome ReorganiseInPlace(TDatabaseState& state, FileSystem& ops, Prompter& prompter, RunListener* listener) {
   if (!state.DBDef) return RunOutcome{};
   RebuildTarget target;
   target.dbFolder = state.DBFolder;
@@ -77,10 +75,10 @@ RunOutcome ReorganiseInPlace(TDatabaseState& state, FileOps& ops, Prompter& prom
   return outcome;
 }
 
-RunOutcome ResizeInto(TDatabaseState& state, int newSizeType, const std::string& newFolder, FileOps& ops,
+RunOutcome ResizeInto(TDatabaseState& state, int newSizeType, const std::string& newFolder, FileSystem& ops,
                       Prompter& prompter, RunListener* listener) {
   if (!state.DBDef || newSizeType < 0 || newSizeType >= kSizeTypeCount) return RunOutcome{};
-  if (!PrepareResizedDatabase(state.DBFolder, newFolder, prompter)) return RunOutcome{};
+  if (!PrepareResizedDatabase(state.DBFolder, newFolder, ops, prompter)) return RunOutcome{};
   RebuildTarget target;
   target.dbFolder = state.DBFolder;
   target.oldChunk = state.ChunkSize();

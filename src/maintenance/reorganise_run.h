@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/database_state.h"
-#include "maintenance/file_ops.h"
+#include "platform/file_system.h"
 #include "maintenance/record_rebuild.h"
 #include "platform/prompter.h"
 
@@ -38,17 +38,17 @@ struct RunOutcome {
 };
 
 // Rebuilds every record type of Defs, in definition order, into Target.
-RunOutcome RunRebuilds(const TDBDef& defs, const RebuildTarget& target, FileOps& ops, Prompter& prompter,
+RunOutcome RunRebuilds(const TDBDef& defs, const RebuildTarget& target, FileSystem& ops, Prompter& prompter,
                        RunListener* listener = nullptr);
 
 // Reorganises the open database in place and sets state.Reorganised.
-RunOutcome ReorganiseInPlace(TDatabaseState& state, FileOps& ops, Prompter& prompter,
+RunOutcome ReorganiseInPlace(TDatabaseState& state, FileSystem& ops, Prompter& prompter,
                              RunListener* listener = nullptr);
 
 // Builds the new database NewFolder of size type NewSizeType from the open
 // one: creates the folder, copies control.ged and lists.dat, and rebuilds
 // every record type into it. The open database is left as it was.
-RunOutcome ResizeInto(TDatabaseState& state, int newSizeType, const std::string& newFolder, FileOps& ops,
+RunOutcome ResizeInto(TDatabaseState& state, int newSizeType, const std::string& newFolder, FileSystem& ops,
                       Prompter& prompter, RunListener* listener = nullptr);
 
 }  // namespace rav

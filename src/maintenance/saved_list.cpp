@@ -2,17 +2,11 @@
 
 #include "maintenance/rebuild_files.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 
 namespace rav {
 
 namespace {
-
-std::string ReadAll(OpenFile& file) {
-  std::string text;
-  char buffer[4096];
-  for (size_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  return text;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -30,33 +24,20 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ReadSavedList(FileOps& ops, const std::string& prevFolder) {
+std::optional<std::vector<std::string>> ReadSavedList(FileSystem& files, const std::string& prevFolder) {
   const std::string flag = FolderFile(prevFolder, kFlagFileName);
-  if (!ops.Exists(flag)) return std::nullopt;
-  auto file = ops.OpenRead(flag);
-  std::vector<std::string> list = Lines(ReadAll(*file));
-  file->Close();
+  if (files.KindOf(flag) == EntryKind::None) return std::nullopt;
+  std::vector<std::string> list = Lines(ReadWholeFile(files, flag));
   if (list.empty()) return std::nullopt;
   return list;
 }
 
-void WriteSavedList(FileOps& ops, const std::string& prevFolder, const std::vector<std::string>& list) {
+void WriteSavedList(FileSystem& files, const std::string& prevFolder, const std::vector<std::string>& list) {
   std::string text;
   for (const std::string& name : list) text += name + "\r\n";
-  const std::string temp = FolderFile(prevFolder, kFlagTempName);
-  try {
-    auto file = ops.Create(temp);
-    file->Write(text.data(), text.size());
-    file->Flush();
-    file->Close();
-  } catch (const Error&) {
-    if (ops.Exists(temp)) ops.Remove(temp);
-    throw;
-  }
-  if (!ops.Rename(temp, FolderFile(prevFolder, kFlagFileName))) {
-    ops.Remove(temp);
-    throw InOutError("Cannot write the previous version's flag file");
-  }
+  ReplaceFile(
+      files, FolderFile(prevFolder, kFlagFileName), [&](File& out) { out.Write(text); },
+      FolderFile(prevFolder, kFlagTempName));
 }
 
 }  // namespace rav

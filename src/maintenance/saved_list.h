@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/file_ops.h"
+#include "platform/file_system.h"
 
 namespace rav {
 
 // File names as they lie in the folder ("Person.dat"), in the order saved;
 // nothing when there is no flag or it holds no list. Throws InOutError when
 // the flag exists but cannot be read.
-std::optional<std::vector<std::string>> ReadSavedList(FileOps& ops, const std::string& prevFolder);
+std::optional<std::vector<std::string>> ReadSavedList(FileSystem& files, const std::string& prevFolder);
 
 // Writes the flag with List, replacing the old flag in one step, so that a
-// failure leaves the old list. Throws InOutError.
-void WriteSavedList(FileOps& ops, const std::string& prevFolder, const std::vector<std::string>& list);
+// failure leaves the old list. Throws FileError.
+void WriteSavedList(FileSystem& files, const std::string& prevFolder, const std::vector<std::string>& list);
 
 // The temporary name of the flag while it is written.
 inline constexpr const char* kFlagTempName = "flag.$";

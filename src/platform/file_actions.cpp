@@ -123,6 +123,17 @@ void MoveNew(FileSystem& files, const std::string& from, const std::string& to) 
   RemoveTree(files, from);
 }
 
+void MoveReplacing(FileSystem& files, const std::string& from, const std::string& to) {
+  try {
+    files.Rename(from, to);
+    return;
+  } catch (const FileError& e) {
+    if (e.Code() != EXDEV) throw;
+  }
+  CopyFileReplacing(files, from, to);
+  files.Remove(from);
+}
+
 void RemoveTree(FileSystem& files, const std::string& path) {
   switch (files.KindOf(path)) {
     case EntryKind::None: return;

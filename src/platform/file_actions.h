@@ -36,6 +36,10 @@ void CopyFileNew(FileSystem& files, const std::string& from, const std::string& 
 // left at To and From is whole.
 void MoveNew(FileSystem& files, const std::string& from, const std::string& to);
 
+// Renames From over To; between two file systems From is copied over To
+// (as CopyFileReplacing does) and then removed.
+void MoveReplacing(FileSystem& files, const std::string& from, const std::string& to);
+
 // Removes a file, or a folder with everything in it; links are removed,
 // never followed. Nothing there is no failure.
 void RemoveTree(FileSystem& files, const std::string& path);

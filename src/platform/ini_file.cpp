@@ -1,20 +1,14 @@
 #include "platform/ini_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "platform/errors.h"
-#include "platform/file_sync.h"
+#include "platform/file_actions.h"
+#include "platform/path.h"
 
 namespace rav {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kBlanks = " \t";
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
@@ -111,36 +105,34 @@ void CheckWritable(const std::string& section, const std::string& key, const std
     throw Error("Settings value for " + section + "/" + key + " cannot hold a line break");
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-[[noreturn]] void ThrowSaveError(const std::string& path, int err) {
-  throw Error("Cannot save settings file " + path + ": " + InOutError::FromErrno(err).what());
+std::string ReadIfThere(FileSystem& files, const std::string& path) {
+  try {
+    return ReadWholeFile(files, path);
+  } catch (const InOutError&) {
+    return {};
+  }
 }
 
 // The folder of the settings file could not be made. A file standing where
 // one of its folders should be is said as such: the system's word for it
 // would be "File not found", which sends the user looking for the wrong thing.
-[[noreturn]] void ThrowFolderError(const std::string& path, const fs::path& folder, const std::error_code& err) {
-  fs::path partial;
-  for (const fs::path& part : folder) {
-    partial /= part;
-    std::error_code ec;
-    const fs::file_status status = fs::status(partial, ec);
-    if (fs::exists(status) && !fs::is_directory(status))
-      throw Error("Cannot save settings file " + path + ": " + partial.string() + " is a file, not a folder");
+[[noreturn]] void ThrowFolderError(FileSystem& files, const std::string& path, const std::string& folder,
+                                   const FileError& error) {
+  for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string partial = folder.substr(0, end);
+    const EntryKind kind = files.KindOf(partial);
+    if (kind != EntryKind::None && kind != EntryKind::Folder)
+      throw Error("Cannot save settings file " + path + ": " + partial + " is a file, not a folder");
+    if (end == std::string::npos) break;
   }
-  throw Error("Cannot save settings file " + path + ": cannot create the folder " + folder.string() + ": " +
-              InOutError::FromErrno(err.value()).what());
+  throw Error("Cannot save settings file " + path + ": cannot create the folder " + folder + ": " +
+              error.SystemMessage());
 }
 
 }  // namespace
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {
-  const std::string content = ReadWholeFile(path_);
+IniFile::IniFile(std::string path, FileSystem& files) : path_(std::move(path)), files_(files) {
+  const std::string content = ReadIfThere(files_, path_);
   size_t start = 0;
   while (start < content.size()) {
     const auto nl = content.find('\n', start);
@@ -213,28 +205,18 @@ std::vector<IniFile::Line> IniFile::WithValue(const std::string& section, const 
 void IniFile::Save(const std::vector<Line>& lines) const {
   std::string content;
   for (const auto& line : lines) content += line.text + line.end;
-
-  const fs::path target(path_);
-  std::error_code folderError;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), folderError);
-
   // Written beside the file and renamed over it, so a failed save never
   // leaves a half-written settings file.
-  const std::string temp = path_ + ".saving";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    if (folderError) ThrowFolderError(path_, target.parent_path(), folderError);
-    ThrowSaveError(path_, errno);
+  const std::string folder = ParentFolder(path_);
+  try {
+    CreateFolders(files_, folder);
+  } catch (const FileError& e) {
+    ThrowFolderError(files_, path_, folder, e);
   }
-  int err = 0;
-  errno = 0;
-  if (std::fwrite(content.data(), 1, content.size(), file) != content.size() || !FlushFile(file))
-    err = errno ? errno : EIO;
-  if (std::fclose(file) != 0 && err == 0) err = errno ? errno : EIO;
-  if (err == 0 && std::rename(temp.c_str(), path_.c_str()) != 0) err = errno;
-  if (err != 0) {
-    std::remove(temp.c_str());
-    ThrowSaveError(path_, err);
+  try {
+    ReplaceFileWith(files_, path_, content);
+  } catch (const FileError& e) {
+    throw Error("Cannot save settings file " + path_ + ": " + e.SystemMessage());
   }
 }
 

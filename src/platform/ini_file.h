@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace rav {
 
 class IniFile {
  public:
   // Reads the file when it exists; a missing or unreadable file gives an
   // empty one whose every key reads as its default.
-  explicit IniFile(std::string path);
+  explicit IniFile(std::string path, FileSystem& files = SystemFiles());
 
   const std::string& Path() const { return path_; }
 
@@ -46,6 +48,7 @@ class IniFile {
   void Save(const std::vector<Line>& lines) const;
 
   std::string path_;
+  FileSystem& files_;
   std::vector<Line> lines_;
   std::string line_end_ = "\r\n";  // for lines this object adds
 };

@@ -49,8 +49,8 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name)
-    if (IsPathSeparator(c) || c == '\0') return false;
-  return !(name.size() >= 2 && name[1] == ':');
+    if (IsPathSeparator(c) || c == ':' || c == '\0') return false;
+  return true;
 }
 
 }  // namespace rav

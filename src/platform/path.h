@@ -23,7 +23,8 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // Whether Name, taken from outside (a database, an archive, an earlier
 // version), is one plain component of a path: not empty, not "." or "..",
-// no separator of any platform, no drive letter, no NUL.
+// no separator of any platform, no colon (a drive letter, or another
+// stream of a file on Windows), no NUL.
 bool IsPlainName(std::string_view name);
 
 }  // namespace rav

@@ -119,7 +119,7 @@ TEST(FileLayer, PlainNames) {
     bool plain;
   } cases[] = {{"oak.tav", true}, {"Person.dat", true}, {"a b-c", true},   {"", false},
                {".", false},      {"..", false},        {"a/b", false},    {"a\\b", false},
-               {"/etc", false},   {"C:", false},        {"c:x.dat", false}, {"..x", true}};
+               {"/etc", false},   {"C:", false},        {"c:x.dat", false}, {"a:b", false}, {"..x", true}};
   for (const auto& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << c.name;
   EXPECT_FALSE(IsPlainName(std::string("a\0b", 3)));
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/errors.h"
+#include "support/failing_file_system.h"
 
 namespace rav {
 namespace {
@@ -158,6 +159,25 @@ TEST_F(IniFileTest, UnwritableFileRaisesAClearErrorAndKeepsItsState) {
     EXPECT_NE(message.find(": " + PathOf("blocker") + " is a file, not a folder"), std::string::npos) << message;
   }
   EXPECT_EQ(ini.ReadInteger("Form", "expert", 0), 0);
+}
+
+// Whichever step of the save fails, the settings file is whole: the old one
+// or the new one, never a mixture, and no temporary file stays.
+TEST_F(IniFileTest, SaveFailingAtEveryStepKeepsTheFileWhole) {
+  const std::string path = PathOf("ravkit.INI");
+  test::ForEachFault([&] { WriteBytes(path, kClassicFile); },
+                     [&](FileSystem& files) { IniFile(path, files).WriteInteger("Form", "expert", 0); },
+                     [&](const test::FaultRun& run) {
+                       const auto contents = test::FolderSnapshot(dir_);
+                       ASSERT_EQ(contents.size(), 1u) << test::StepName(run.Step) << run.Count;
+                       const std::string now = contents.begin()->second;
+                       EXPECT_TRUE(now == kClassicFile || now.find("expert=0") != std::string::npos);
+                       if (now == kClassicFile) {
+                         EXPECT_NE(run.Message.find("Cannot save settings file " + path + ": Disk Full"),
+                                   std::string::npos)
+                             << run.Message;
+                       }
+                     });
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct Rebuilt {
 
 Rebuilt RebuildType(const fs::path& folder, const std::string& name, int oldChunk, int newChunk,
                     const fs::path& newFolder = {}) {
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   ScriptedPrompter prompter;
   RebuildTarget target{folder.string(), oldChunk, newChunk, !newFolder.empty(), newFolder.string()};
   TRecordRebuild rebuild(target, ops, prompter);
@@ -218,7 +218,7 @@ TEST(RecordRebuild, FailuresLeaveTheRecordTypeUntouched) {
     const Rebuilt r = RebuildType(folder, "T", 16, 16);
     EXPECT_FALSE(r.result) << c.label;
     if (c.thrown) {
-      EXPECT_EQ(r.error, c.message) << c.label;
+      EXPECT_EQ(r.error.rfind(c.message, 0), 0u) << c.label << ": " << r.error;
       EXPECT_TRUE(r.said.empty()) << c.label;
     } else {
       EXPECT_EQ(r.error, "") << c.label;

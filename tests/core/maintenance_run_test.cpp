@@ -34,7 +34,7 @@ std::vector<std::string> Statuses(const RunOutcome& outcome) {
   return out;
 }
 
-TPreviousVersion PreviousOf(const fs::path& folder, const TDatabaseState& state, FileOps& ops) {
+TPreviousVersion PreviousOf(const fs::path& folder, const TDatabaseState& state, FileSystem& ops) {
   return TPreviousVersion(folder.string(), RecordTypeNames(*state.DBDef), ops);
 }
 
@@ -47,7 +47,7 @@ TEST(ReorganiseRun, MiddleRecordTypeFailsTheOthersAreReorganised) {
 
   TDatabaseState state = ScannedState(folder);
   state.Reorganised = true;
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   ScriptedPrompter prompter;
   StatusLog log;
   const RunOutcome outcome = ReorganiseInPlace(state, ops, prompter, &log);
@@ -95,12 +95,13 @@ TEST(ReorganiseRun, MissingIndexFileIsAnErrorAndTheRunGoesOn) {
   TDatabaseState state = ScannedState(folder);
   fs::remove(folder / "Person.ind");
 
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   ScriptedPrompter prompter;
   const RunOutcome outcome = ReorganiseInPlace(state, ops, prompter);
   EXPECT_EQ(Statuses(outcome), (std::vector<std::string>{"Person error", "Family OK", "Source OK"}));
   ASSERT_EQ(prompter.Notices().size(), 1u);
-  EXPECT_EQ(prompter.Notices()[0].text, "Error in ProcessRecordType: File not found");
+  EXPECT_EQ(prompter.Notices()[0].text,
+            "Error in ProcessRecordType: File not found (" + (folder / "Person.ind").string() + ")");
   EXPECT_EQ(prompter.Notices()[0].help, 100);
   EXPECT_FALSE(state.Reorganised);
   EXPECT_TRUE(TemporariesIn(folder).empty());
@@ -113,7 +114,7 @@ TEST(ReorganiseRun, SuccessLeavesACompletePreviousVersionThatRestores) {
   const auto before = FilesIn(folder);
   TDatabaseState state = ScannedState(folder);
 
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   ScriptedPrompter prompter;
   const RunOutcome outcome = ReorganiseInPlace(state, ops, prompter);
   EXPECT_TRUE(outcome.ok);
@@ -170,7 +171,7 @@ TEST(PreviousVersion, StatusOfWhatTheFolderHolds) {
       fs::create_directory(folder / "rvk$bk");
       for (const std::string& f : c.files) WriteFileBytes(folder / "rvk$bk" / f, "");
     }
-    DiskFileOps ops;
+    FileSystem& ops = SystemFiles();
     TPreviousVersion prev(folder.string(), {"A", "B"}, ops);
     const PrevVersion got = prev.Status();
     EXPECT_EQ(got.status, c.status) << c.label;
@@ -221,7 +222,7 @@ TEST(PreviousVersion, PurgeLeavesFilesOfUndefinedRecordTypes) {
   fs::create_directories(folder / "rvk$bk");
   for (const char* f : {"A.dat", "A.ind", "A.spc", "flag", "Z.dat"}) WriteFileBytes(folder / "rvk$bk" / f, "x");
   WriteFileBytes(folder / "A.dat", "new");
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   TPreviousVersion prev(folder.string(), {"A"}, ops);
   prev.Purge();
   EXPECT_EQ(FilesIn(folder / "rvk$bk"), (std::map<std::string, std::string>{{"Z.dat", "x"}}));
@@ -239,7 +240,7 @@ TEST(PreviousVersion, RestoreMovesBackWhatIsThere) {
   WriteFileBytes(folder / "rvk$bk" / "flag", "");
   WriteFileBytes(folder / "A.dat", "new data");
   WriteFileBytes(folder / "A.ind", "old index");
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   TPreviousVersion prev(folder.string(), {"A", "B"}, ops);
   EXPECT_EQ(prev.Status().status, PrevStatus::Partial);
   prev.Restore();
@@ -261,7 +262,7 @@ TEST(PreviousVersion, WithoutTheListASpaceFileLeftBesideRestoredFilesIsFlaggedBy
   TDatabaseState state = ScannedState(folder);
   ASSERT_TRUE(state.MissingSpace);
   ASSERT_FALSE(state.HasErrors);
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   ScriptedPrompter prompter;
   ASSERT_TRUE(ReorganiseInPlace(state, ops, prompter).ok) << prompter.Transcript();
   EXPECT_EQ(ReadFileBytes(folder / "rvk$bk" / "flag"), "Person.dat\r\nPerson.ind\r\n");
@@ -292,7 +293,7 @@ TEST(Resize, BuildsANewDatabaseBesideTheOldOne) {
   const std::string target = NewDatabaseFolder(name, 4);
   EXPECT_EQ(fs::path(target), tmp / "Smith.tvm");
 
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   ScriptedPrompter prompter;
   const RunOutcome outcome = ResizeInto(state, 4, target, ops, prompter);
   EXPECT_TRUE(outcome.started);
@@ -334,7 +335,7 @@ TEST(Resize, IntoAnotherFileSystem) {
   }
   const fs::path folder = ThreeTypes().Write(tmp.Path());
   TDatabaseState state = ScannedState(folder);
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   ScriptedPrompter prompter;
   const RunOutcome outcome = ResizeInto(state, 2, (other / "oak.tvh").string(), ops, prompter);
   EXPECT_TRUE(outcome.ok) << prompter.Transcript();
@@ -351,12 +352,13 @@ TEST(Resize, FolderThatCannotBeMadeStopsBeforeAnyRecordType) {
   const fs::path folder = db.Write(tmp.Path());
   TDatabaseState state = ScannedState(folder);
   state.Reorganised = true;
-  DiskFileOps ops;
+  FileSystem& ops = SystemFiles();
   ScriptedPrompter prompter;
   const RunOutcome outcome = ResizeInto(state, 1, (tmp / "missing" / "oak.tvg").string(), ops, prompter);
   EXPECT_FALSE(outcome.started);
   EXPECT_TRUE(outcome.recordTypes.empty());
-  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Error in creating resized database: File not found"});
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Error in creating resized database: File not found (" +
+                                                       (tmp / "missing" / "oak.tvg").string() + ")"});
   EXPECT_EQ(prompter.Notices()[0].help, 100);
   EXPECT_TRUE(state.Reorganised);
 }

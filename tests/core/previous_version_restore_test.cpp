@@ -92,7 +92,7 @@ TEST(PreviousVersionRestore, GivesBackEveryByteOfTheFolder) {
     const auto before = TreeOf(folder);
     TDatabaseState state = ScannedState(folder);
 
-    DiskFileOps ops;
+    FileSystem& ops = SystemFiles();
     ScriptedPrompter prompter;
     const RunOutcome outcome = ReorganiseInPlace(state, ops, prompter);
     std::vector<std::string> statuses;
@@ -134,7 +134,7 @@ TEST(PreviousVersionRestore, StatusFollowsTheList) {
     fs::create_directories(folder / "rvk$bk");
     WriteFileBytes(folder / "rvk$bk" / "flag", c.flag);
     for (const std::string& f : c.files) WriteFileBytes(folder / "rvk$bk" / f, f);
-    DiskFileOps ops;
+    FileSystem& ops = SystemFiles();
     EXPECT_EQ(TPreviousVersion(folder.string(), {"A", "B"}, ops).Status().status, c.status);
   }
 }
