@@ -14,12 +14,14 @@
 #include "app/database_state.h"
 #include "app/design_layout_gui.h"
 #include "app/help_gui.h"
+#include "app/size_types.h"
 #include "maintenance/previous_version.h"
 #include "maintenance/rebuild_files.h"
 #include "maintenance/resize_target.h"
 #include "maintenance/setdbname_gui.h"
 #include "maintenance/size_table.h"
 #include "platform/guarded_call.h"
+#include "platform/prompter.h"
 
 namespace rav::gui {
 
@@ -30,6 +32,11 @@ namespace fs = std::filesystem;
 // A folder named by its extension alone would be hidden, and no folder
 // list of this program would show the new database.
 constexpr const char* kNoNameText = "Please give the new database a name";
+
+std::string InsideDatabaseText(const std::string& parent) {
+  return "The folder " + parent +
+         " is itself a database folder.\rCreate the new database inside it all the same?";
+}
 
 struct Cell {
   int left;
@@ -266,6 +273,14 @@ std::optional<std::string> TCmpctSh::ChooseNewFolder() {
     if (chosen.dbName.empty()) {
       prompter_.Notify(Notice{NoticeKind::Information, kNoNameText, HelpSystem::kDatabaseNameContext});
       continue;
+    }
+    // Opening a folder with Enter is easy to do by mistake: a new database
+    // inside another database's folder is made only when the user says so.
+    if (SizeTypeOfFolder(chosen.dirName) >= 0) {
+      const rav::Button answer = prompter_.Ask(Question{NoticeKind::Warning, InsideDatabaseText(chosen.dirName),
+                                                        {rav::Button::Yes, rav::Button::No},
+                                                        HelpSystem::kDatabaseNameContext});
+      if (answer != rav::Button::Yes) continue;
     }
     const std::string folder = NewDatabaseFolder(chosen, selSize_);
     std::error_code ec;

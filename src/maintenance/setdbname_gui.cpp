@@ -65,6 +65,18 @@ TSetName::TSetName(QWidget* owner, VolumeSource volumes)
   setTabOrder(OKBut, CancelBut);
 }
 
+// The dialog is about the name: typing goes there, not to the folder list's
+// type-ahead, and Enter there presses OK instead of opening a folder. The
+// name is not selected, so that a key typed adds to it.
+void TSetName::setVisible(bool visible) {
+  if (visible) NameEdit->setFocus(Qt::OtherFocusReason);
+  QDialog::setVisible(visible);
+  if (visible) {
+    NameEdit->deselect();
+    NameEdit->end(false);
+  }
+}
+
 QString TSetName::DirName() const { return DirectoryList->Directory(); }
 
 void TSetName::SetDirName(const QString& folder) { DirectoryList->SetDirectory(folder); }

@@ -50,6 +50,9 @@ class TSetName : public QDialog {
 
  public slots:
   void NameEditChange();
+
+ public:
+  void setVisible(bool visible) override;
 };
 
 }  // namespace rav::gui

@@ -277,6 +277,9 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent, VolumeSource volumes)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
   setItemDelegate(new FolderItemDelegate(this));
+  // One column of items as wide as the list never needs a horizontal bar;
+  // one left from an earlier, wider layout would only hide the last item.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   LoadPictures();
   folder_path_ = CurrentFolder();
   FitItemHeight();
@@ -382,6 +385,7 @@ void TDirectoryListBox::SetColumns(int columns) {
   setFlow(QListView::TopToBottom);
   setWrapping(columns > 1);
   setResizeMode(columns > 1 ? QListView::Adjust : QListView::Fixed);
+  setHorizontalScrollBarPolicy(columns > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   doItemsLayout();
 }
 
@@ -428,7 +432,7 @@ void TDirectoryListBox::changeEvent(QEvent* event) {
 
 void TDirectoryListBox::resizeEvent(QResizeEvent* event) {
   QListWidget::resizeEvent(event);
-  if (columns_ > 1) doItemsLayout();
+  doItemsLayout();  // the items take the viewport's width
 }
 
 void TDirectoryListBox::FitItemHeight() {

@@ -332,6 +332,28 @@ TEST_F(MaintenanceSheetTest, NewSizeCreatesTheResizedDatabaseBesideIt) {
   EXPECT_EQ(sheet->ProceedBut->text(), "New Size");
 }
 
+// A parent folder that is itself a database folder is said, and asked about.
+TEST_F(MaintenanceSheetTest, AParentThatIsADatabaseFolderIsAskedAbout) {
+  WriteDb(Packable("oak.tav"));
+  OpenSheet();
+  sheet->SizeRadio[1]->click();
+  int shown = 0;
+  sheet->SetNameDialogRunner([&](TSetName& dialog) {
+    if (++shown == 1) dialog.SetDirName(Q(Folder()));  // inside oak.tav itself
+    if (shown == 2) dialog.SetDirName(Q(Parent()));
+    return int(QDialog::Accepted);
+  });
+  prompter.Answer(Button::No);
+  sheet->ProceedBut->click();
+
+  EXPECT_EQ(shown, 2);
+  ASSERT_EQ(prompter.Log().size(), 1u) << prompter.Transcript();
+  EXPECT_TRUE(prompter.Log()[0].question);
+  EXPECT_NE(prompter.Log()[0].text.find("is itself a database folder"), std::string::npos) << prompter.Transcript();
+  EXPECT_FALSE(fs::exists(Folder() / "oak.tvg"));
+  EXPECT_TRUE(fs::exists(Parent() / "oak.tvg"));
+}
+
 TEST_F(MaintenanceSheetTest, AnExistingFolderIsRefusedAndTheDialogShownAgain) {
   WriteDb(Packable("oak.tav"));
   fs::create_directory(Parent() / "oak.tvg");

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -122,6 +123,23 @@ TEST_F(DirListTest, ArrowsMoveAndEnterOpensTheFolder) {
   QTest::keyClick(&list, Qt::Key_Enter);
   EXPECT_EQ(list.Directory(), Path("Data"));
   EXPECT_EQ(changes.count(), 2);
+}
+
+// Items are as wide as the list: no horizontal scroll bar, whether the list
+// needs a vertical one or, after going to a parent, no longer does.
+TEST_F(DirListTest, NoHorizontalScrollBarAfterGoingToTheParent) {
+  for (int i = 0; i < 40; ++i) std::filesystem::create_directories(Path(QStringLiteral("Data/Many/sub%1").arg(i)).toStdString());
+  TDirectoryListBox list(nullptr, Volumes());
+  list.resize(264, 200);
+  list.show();
+  list.SetDirectory(Path("Data/Many"));
+  QApplication::processEvents();
+  EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+  EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+  list.SetDirectory(Path("Data"));
+  QApplication::processEvents();
+  EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(DirListTest, DoubleClickOpensTheFolderOnce) {

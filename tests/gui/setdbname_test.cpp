@@ -37,6 +37,27 @@ TEST(SetName, TypedRefusedCharactersAreDroppedAtOnce) {
   EXPECT_EQ(dialog.NameEdit->cursorPosition(), 6);
 }
 
+// Typing goes to the name, not to the folder list's type-ahead, and Enter
+// there presses OK instead of opening a folder.
+TEST(SetName, OpensWithTheFocusInTheNameAndEnterPressesOK) {
+  TempFolder tmp;
+  std::filesystem::create_directories(tmp / "sub");
+  TSetName dialog;
+  dialog.SetDirName(Q(tmp.Path()));
+  int result = -1;
+  QString typed;
+  QTimer::singleShot(0, &dialog, [&] {
+    ASSERT_NE(dialog.focusWidget(), nullptr);
+    QTest::keyClicks(dialog.focusWidget(), "Smith");
+    typed = dialog.DbName();
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+  });
+  result = dialog.exec();
+  EXPECT_EQ(typed, "Smith");
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(dialog.DirName(), Q(tmp.Path())) << "no folder was opened";
+}
+
 TEST(SetName, PastedAndSetTextLosesEveryRefusedCharacter) {
   TSetName dialog;
   QApplication::clipboard()->setText(QStringLiteral("a/b:c"));
