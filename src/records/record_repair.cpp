@@ -24,7 +24,7 @@ bool Confirmed(Prompter& prompter, const std::string& text, std::vector<Button> 
 
 bool TRecordRepair::Write(const std::string& path, int64_t offset, const std::string& bytes, const char* prefix) {
   try {
-    PatchFile(path, offset, bytes);
+    PatchFile(path, offset, bytes, files_);
     return true;
   } catch (const std::exception& e) {
     prompter_.Notify(Notice{NoticeKind::Error, std::string(prefix) + e.what(), 100});
@@ -75,16 +75,26 @@ RepairOutcome TRecordRepair::UseSpareRecord(int64_t key, int32_t rin) {
       !Confirmed(prompter_, "Replace existing record, Rin " + std::to_string(rin) + "?", {Button::Yes, Button::No}, 0))
     return RepairOutcome::NotDone;
   view_.RemoveRow();
-  bool ok = Write(sheet_.BasePath() + ".ind", 2 * (static_cast<int64_t>(rin) - 1),
-                  Word(static_cast<uint16_t>(key / chunk)), "Error in Update Index entry: ");
-  try {
-    const std::string path = sheet_.BasePath() + ".dat";
-    std::string mark = ReadFileBytesAt(path, key + 3, 1);
-    mark[0] = static_cast<char>(mark[0] & 0x7F);
-    PatchFile(path, key + 3, mark);
-  } catch (const std::exception& e) {
-    prompter_.Notify(Notice{NoticeKind::Error, std::string("Error in clear data deleted-flag entry: ") + e.what(), 100});
-    ok = false;
+  const std::string indexPath = sheet_.BasePath() + ".ind";
+  const int64_t entryAt = 2 * (static_cast<int64_t>(rin) - 1);
+  const uint16_t oldEntry = sheet_.IndexEntry(rin);
+  bool ok = Write(indexPath, entryAt, Word(static_cast<uint16_t>(key / chunk)), "Error in Update Index entry: ");
+  if (ok) {
+    try {
+      const std::string path = sheet_.BasePath() + ".dat";
+      std::string mark = ReadFileBytesAt(path, key + 3, 1, files_);
+      mark[0] = static_cast<char>(mark[0] & 0x7F);
+      PatchFile(path, key + 3, mark, files_);
+    } catch (const std::exception& e) {
+      prompter_.Notify(
+          Notice{NoticeKind::Error, std::string("Error in clear data deleted-flag entry: ") + e.what(), 100});
+      // The index must not point at a record that is still marked deleted.
+      try {
+        PatchFile(indexPath, entryAt, Word(oldEntry), files_);
+      } catch (const std::exception&) {
+      }
+      ok = false;
+    }
   }
   MarkChanged();
   return ok ? RepairOutcome::Written : RepairOutcome::Failed;

@@ -5,6 +5,7 @@
 // Each writes single index entries and bytes in place.
 #include <cstdint>
 
+#include "platform/file_system.h"
 #include "records/record_type_scan.h"
 
 namespace rav {
@@ -29,8 +30,9 @@ enum class RepairOutcome {
 
 class TRecordRepair {
  public:
-  TRecordRepair(TRecordTypeScan& sheet, TDatabaseState& state, Prompter& prompter, RepairView& view)
-      : sheet_(sheet), state_(state), prompter_(prompter), view_(view) {}
+  TRecordRepair(TRecordTypeScan& sheet, TDatabaseState& state, Prompter& prompter, RepairView& view,
+                FileSystem& files = SystemFiles())
+      : sheet_(sheet), state_(state), prompter_(prompter), view_(view), files_(files) {}
 
   // Erases Rin; Key is the row's key (the record's position, or -1 for a
   // record beyond the end of the data file).
@@ -47,6 +49,7 @@ class TRecordRepair {
   TDatabaseState& state_;
   Prompter& prompter_;
   RepairView& view_;
+  FileSystem& files_;
 };
 
 }  // namespace rav

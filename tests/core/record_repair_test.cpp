@@ -5,6 +5,7 @@
 #include "records/index_file.h"
 #include "records/record_repair.h"
 #include "support/checked_database.h"
+#include "support/failing_file_system.h"
 
 namespace rav::test {
 namespace {
@@ -95,7 +96,8 @@ TEST(EraseRecord, WriteFailureIsReportedAndFlagsAreSet) {
   fs::create_directory(f.checked.folder / "Person.ind");  // the open index still reads
   f.checked.prompter.Answer(Button::Ok);
   EXPECT_EQ(f.repair.EraseRecord(0, 1), RepairOutcome::Failed);
-  EXPECT_EQ(f.checked.prompter.Notices().back().text, "Error in Erase Index entry: Access denied");
+  EXPECT_EQ(f.checked.prompter.Notices().back().text,
+            "Error in Erase Index entry: Access denied (" + (f.checked.folder / "Person.ind").string() + ")");
   EXPECT_EQ(f.checked.prompter.Notices().back().help, 100);
   EXPECT_TRUE(f.checked.state.RecordsChanged);
 }
@@ -120,6 +122,39 @@ TEST(UseSpareRecord, PointsTheRinAtTheCopyAndClearsItsMark) {
   EXPECT_EQ(lost.caption, "    2");
   EXPECT_EQ(lost.status, "spare");
   EXPECT_EQ(lost.key, before * 16);
+}
+
+// Each repair failed at every step of the file layer: the record type's
+// files are as they were, or the repair is complete; the message names the
+// file.
+TEST(RepairFaults, EraseAndUseSpareLoseNothingAtAnyStep) {
+  for (const bool spare : {false, true}) {
+    for (FaultStep step : kFaultSteps) {
+      for (int count = 1;; ++count) {
+        Fixture f;
+        const auto before = FolderSnapshot(f.checked.folder);
+        const int64_t at = f.SparePos();
+        FailingFileSystem files;
+        files.FailAt(step, count, EIO);
+        TRecordRepair repair{f.checked.Sheet(0), f.checked.state, f.checked.prompter, f.view, files};
+        f.checked.prompter.Answer(Button::Ok).Answer(Button::Yes);
+        const RepairOutcome outcome = spare ? repair.UseSpareRecord(at, 2) : repair.EraseRecord(at, 3);
+        if (!files.Failed()) {
+          EXPECT_EQ(outcome, RepairOutcome::Written);
+          break;
+        }
+        const std::string label = std::string(spare ? "use-spare " : "erase ") + StepName(step) + " " +
+                                  std::to_string(count);
+        const auto after = FolderSnapshot(f.checked.folder);
+        if (outcome == RepairOutcome::Failed) {
+          EXPECT_EQ(after, before) << label;
+          const std::string said = f.checked.prompter.Notices().back().text;
+          EXPECT_NE(said.find(files.FailedPath()), std::string::npos) << label << ": " << said;
+        }
+        ASSERT_LT(count, 50);
+      }
+    }
+  }
 }
 
 TEST(UseSpareRecord, QuestionsAndRefusals) {
