@@ -1,6 +1,7 @@
 // Times the maintenance run against copying the same files with `cp -r`
 // followed by `sync`, warm cache, best of several runs:
-//   reorganise in place  the largest database (every record type full)
+//   reorganise in place  each database given (the largest ones: every
+//                        record type full)
 //   resize 144 -> 16     a database of 144-byte chunks whose records fit
 //                        16-byte chunks (the largest cannot: it would need
 //                        more than 65535 chunks per record type)
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/database_open.h"
 #include "maintenance/reorganise_run.h"
@@ -118,23 +120,30 @@ void Report(const char* what, const fs::path& db, const Timing& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: maintenance-bench WORK-FOLDER LARGEST-DATABASE [RUNS]\n";
+  if (argc < 4) {
+    std::cerr << "usage: maintenance-bench WORK-FOLDER RUNS DATABASE...\n";
     return 64;
   }
   const fs::path work = fs::absolute(argv[1]);
-  const fs::path largest = fs::absolute(argv[2]);
-  const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+  const int runs = std::max(1, std::atoi(argv[2]));
+  std::vector<fs::path> databases;
+  for (int i = 3; i < argc; ++i) databases.push_back(fs::absolute(argv[i]));
   fs::create_directories(work);
   const fs::path compact = MakeSmallRecordDatabase(work);
-  Shell("cat " + Quoted(largest) + "/* " + Quoted(compact) + "/* >/dev/null");  // warm the cache
+  for (const fs::path& db : databases) Shell("cat " + Quoted(db) + "/* >/dev/null");  // warm the cache
+  Shell("cat " + Quoted(compact) + "/* >/dev/null");
 
-  const Timing reorganise = Measure(largest, work / "run", runs, [](const fs::path& copy, const fs::path&) {
-    TDatabaseState state = Opened(copy);
-    FileSystem& ops = SystemFiles();
-    SilentPrompter quiet;
-    return ReorganiseInPlace(state, ops, quiet).ok;
-  });
+  double worst = 0;
+  for (const fs::path& db : databases) {
+    const Timing reorganise = Measure(db, work / "run", runs, [](const fs::path& copy, const fs::path&) {
+      TDatabaseState state = Opened(copy);
+      FileSystem& ops = SystemFiles();
+      SilentPrompter quiet;
+      return ReorganiseInPlace(state, ops, quiet).ok;
+    });
+    Report(("reorganise " + db.filename().string()).c_str(), db, reorganise);
+    worst = std::max(worst, reorganise.run / reorganise.copy);
+  }
   const Timing resize = Measure(compact, work / "run", runs, [](const fs::path& copy, const fs::path& out) {
     TDatabaseState state = Opened(copy);
     FileSystem& ops = SystemFiles();
@@ -142,11 +151,8 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     return ResizeInto(state, 0, (out / "Compact.tav").string(), ops, quiet).ok;
   });
-  fs::create_directories(work);
-
-  Report("reorganise in place", largest, reorganise);
   Report("resize 144 -> 16 bytes", compact, resize);
-  const double worst = std::max(reorganise.run / reorganise.copy, resize.run / resize.copy);
-  std::printf("worst ratio %.2f (goal at most 1.5, limit 3)\n", worst);
+  worst = std::max(worst, resize.run / resize.copy);
+  std::printf("worst ratio %.2f (must at most 1.5, goal 1.2)\n", worst);
   return worst <= 3.0 ? 0 : 1;
 }

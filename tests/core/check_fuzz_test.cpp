@@ -12,6 +12,7 @@
 #include "records/record_check.h"
 #include "records/space_map.h"
 #include "support/checked_database.h"
+#include "support/fuzz_database.h"
 #include "support/scripted_prompter.h"
 
 namespace rav::test {
@@ -19,67 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-DatabaseBuilder Seed() {
-  DatabaseBuilder db("fuzz.tav");
-  db.Ged(GedText()
-             .Record("Person", {{"Name", "text"}, {"Born", "date"}, {"Sex", "Sex"}, {"Notes", "longtext"},
-                                {"Lived", "Residence"}, {"Parent", "Person"}})
-             .Record("Place", {{"Name", "text"}, {"In", "Place"}})
-             .Group("Residence", {{"Town", "text"}, {"From", "date"}, {"Also", "Residence"}})
-             .Choice("Sex", {"Male", "Female"}));
-  auto& people = db.Type("Person");
-  for (int rin = 1; rin <= 30; ++rin) {
-    Record r(rin);
-    r.Text(0, "Person " + std::to_string(rin)).Date(1, DateValue(rin % 28, rin % 13, 1800 + rin)).Choice(2, 1);
-    if (rin % 3 == 0) r.LongText(3, std::string(rin * 3, 'n'));
-    if (rin % 4 == 0) r.Group(4, Fields().Text(0, "Leeds").Group(2, Fields().Text(0, "York")));
-    if (rin % 5 == 0) r.Repeat(5, {Value::Link(1), Value::Link(2)});
-    people.Add(r);
-    if (rin % 7 == 0) people.Lost(Record(rin).Text(0, "old copy").Deleted(rin % 2 == 0));
-  }
-  people.FreeExtent(200, 4);
-  for (int rin = 1; rin <= 10; ++rin) db.Type("Place").Add(Record(rin).Text(0, "Town").Link(1, 1));
-  return db;
-}
-
-void Mutate(const fs::path& folder, std::mt19937& random) {
-  static const char* const kFiles[] = {"Person.ind", "Person.dat", "Person.spc", "Place.ind", "Place.dat", "Place.spc"};
-  const fs::path file = folder / kFiles[random() % 6];
-  std::string bytes = ReadFileBytes(file);
-  switch (random() % 8) {
-    case 0:  // the file is gone
-      fs::remove(file);
-      return;
-    case 1:  // cut short
-      bytes.resize(bytes.empty() ? 0 : random() % bytes.size());
-      break;
-    case 2:  // grown with junk
-      for (unsigned n = random() % 300; n > 0; --n) bytes.push_back(static_cast<char>(random()));
-      break;
-    default:  // bytes flipped
-      for (unsigned n = 1 + random() % 12; n > 0 && !bytes.empty(); --n)
-        bytes[random() % bytes.size()] = static_cast<char>(random());
-  }
-  WriteFileBytes(file, bytes);
-}
-
-// A copy of the database Original in an emptied folder Parent.
-fs::path FreshCopy(const fs::path& original, const fs::path& parent) {
-  const fs::path folder = parent / original.filename();
-  fs::remove_all(parent);
-  fs::create_directories(parent);
-  fs::copy(original, folder);
-  return folder;
-}
-
 TEST(CheckFuzz, MutatedDatabasesEndInOrder) {
   TempFolder tmp;
-  const fs::path original = Seed().Write(tmp.Path() / "seed");
+  const fs::path original = FuzzSeed().Write(tmp.Path() / "seed");
   for (unsigned seed = 1; seed <= 120; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    const fs::path folder = FreshCopy(original, tmp.Path() / "work");
-    for (unsigned n = 1 + random() % 3; n > 0; --n) Mutate(folder, random);
+    const fs::path folder = MutatedCopy(original, tmp.Path() / "work", seed);
 
     for (bool expert : {true, false}) {
       SilentPrompter quiet;
@@ -141,7 +87,7 @@ std::string CheckEveryChunk(const fs::path& folder, const std::string& type, boo
 // each number from the file gives, refused reads past the end included.
 TEST(CheckFuzz, DecodingFromMemoryAgreesWithReadingTheFile) {
   TempFolder tmp;
-  const fs::path original = Seed().Write(tmp.Path() / "seed");
+  const fs::path original = FuzzSeed().Write(tmp.Path() / "seed");
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
