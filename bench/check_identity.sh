@@ -29,15 +29,15 @@ fi
 
 [ -d "$out/Large.tvm" ] || "$build/bench/make-large-db" "$out" >/dev/null
 [ -d "$out/Realistic.tvm" ] || "$build/bench/make-realistic-db" "$out" >/dev/null
-rm -rf "$work/corpus" "$work/samples"
-"$build/bench/make-check-corpus" "$work/corpus"
-"$build/samples/make-samples" "$work/samples" >/dev/null
+# Written once: the kept reports of the baseline name these folders.
+[ -d "$work/corpus" ] || "$build/bench/make-check-corpus" "$work/corpus"
+[ -d "$work/samples" ] || "$build/samples/make-samples" "$work/samples" >/dev/null
 
 databases=("$work"/samples/*/ "$work"/corpus/*/*/ "$out/Large.tvm" "$out/Realistic.tvm")
 formats=(--json)
 [ "${READABLE:-1}" = 0 ] || formats+=("")
-new=$(mktemp) old=$(mktemp)
-trap 'rm -f "$new" "$old"' EXIT
+new=$(mktemp)
+trap 'rm -f "$new"' EXIT
 compared=0 differ=0
 for db in "${databases[@]}"; do
   db=${db%/}
@@ -45,8 +45,14 @@ for db in "${databases[@]}"; do
     for format in "${formats[@]}"; do
       # shellcheck disable=SC2086
       { "$build/ravkit-cli" check "$db" $flags $format 2>&1; echo "exit $?"; } >"$new" || true
-      # shellcheck disable=SC2086
-      { "$base_build/build/ravkit-cli" check "$db" $flags $format 2>&1; echo "exit $?"; } >"$old" || true
+      # The baseline's reports are kept: the same revision prints the same.
+      old=$base_build/reports/$(echo "$db $flags $format" | md5sum | cut -c1-16)
+      if [ ! -f "$old" ]; then
+        mkdir -p "$base_build/reports"
+        # shellcheck disable=SC2086
+        { "$base_build/build/ravkit-cli" check "$db" $flags $format 2>&1; echo "exit $?"; } >"$old.part" || true
+        mv "$old.part" "$old"
+      fi
       compared=$((compared + 1))
       if ! cmp -s "$new" "$old"; then
         differ=$((differ + 1))

@@ -1,5 +1,6 @@
 // ravkit-cli check and show: opening a database and reporting what its
 // record-type sheets would show.
+#include <algorithm>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/database_args.h"
 #include "cli/json_report.h"
+#include "cli/json_stream.h"
 #include "cli/position_arg.h"
 #include "records/index_file.h"
 #include "records/record_type_scan.h"
@@ -50,26 +52,82 @@ class ReportHost : public RecordSheetHost {
   std::map<int, SheetEntry> sheets_;
 };
 
-nlohmann::json RowJson(const TRecordRow& row) {
-  return {{"key", row.key},         {"caption", Utf8FromAnsi(row.caption)}, {"status", Utf8FromAnsi(row.status)},
-          {"remarks", row.remarks}, {"start", row.start},                  {"size", row.size}};
-}
-
+// The record type's summary values; its rows are written apart.
 nlohmann::json RecordTypeJson(const TDatabaseState& state, int recType, const SheetEntry& sheet) {
   nlohmann::json rt = {{"index", recType}, {"name", Utf8FromAnsi(sheet.name)}, {"scanned", sheet.scanned}};
-  nlohmann::json rows = nlohmann::json::array();
   if (sheet.scanned) {
     const TScanCounts& c = sheet.scan->Counts();
     rt.update({{"records", c.records}, {"last_rin", c.lastRin}, {"errors", c.errors}, {"warnings", c.warnings},
                {"usage", sheet.scan->UsageText()}});
-    for (const TRecordRow& row : sheet.scan->Rows()) rows.push_back(RowJson(row));
   } else {
     const auto& line = state.Summary.Line(recType);
     rt.update({{"records", line ? line->records : 0}, {"last_rin", 0}, {"errors", line ? line->errors : 0},
                {"warnings", line ? line->warnings : 0}, {"usage", line ? line->note : ""}});
   }
-  rt["rows"] = rows;
   return rt;
+}
+
+const std::vector<TRecordRow>& RowsOf(const SheetEntry& sheet) {
+  static const std::vector<TRecordRow> kNone;
+  return sheet.scanned ? sheet.scan->Rows() : kNone;
+}
+
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Stored text as UTF-8 without a copy where it is plain ASCII already.
+template <typename Use>
+void AsUtf8(const std::string& ansi, Use&& use) {
+  if (IsAscii(ansi))
+    use(ansi);
+  else
+    use(Utf8FromAnsi(ansi));
+}
+
+void WriteRowJson(TextOut& out, const TRecordRow& row, int indent) {
+  const auto key = [&](const char* name) -> TextOut& {
+    return out.Spaces(static_cast<size_t>(indent + 2)) << '"' << name << "\": ";
+  };
+  out << "{\n";
+  key("caption");
+  AsUtf8(row.caption, [&](const std::string& text) { WriteJsonString(out, text); });
+  out << ",\n";
+  key("key").Number(row.key) << ",\n";
+  key("remarks");
+  WriteJsonString(out, row.remarks);
+  out << ",\n";
+  key("size").Number(row.size) << ",\n";
+  key("start").Number(row.start) << ",\n";
+  key("status");
+  AsUtf8(row.status, [&](const std::string& text) { WriteJsonString(out, text); });
+  out << '\n';
+  out.Spaces(static_cast<size_t>(indent)) << '}';
+}
+
+struct ReportType {
+  nlohmann::json summary;
+  const std::vector<TRecordRow>* rows;
+};
+
+void WriteReportJson(nlohmann::json report, const std::vector<ReportType>& types) {
+  AddVersion(report);
+  TextOut out(stdout);
+  const JsonPart recordTypes = [&](TextOut& o, int indent) {
+    WriteJsonArray(
+        o, types.size(),
+        [&](TextOut& o2, size_t i, int at) {
+          const std::vector<TRecordRow>& rows = *types[i].rows;
+          const JsonPart rowList = [&](TextOut& o3, int rowsAt) {
+            WriteJsonArray(o3, rows.size(), [&](TextOut& o4, size_t r, int rowAt) { WriteRowJson(o4, rows[r], rowAt); },
+                           rowsAt);
+          };
+          WriteJsonObject(o2, types[i].summary, {{"rows", rowList}}, at);
+        },
+        indent);
+  };
+  WriteJsonObject(out, report, {{"record_types", recordTypes}}, 0);
+  out << '\n';
 }
 
 int CheckExitStatus(OpenStatus status, const TDatabaseState& state) {
@@ -85,30 +143,45 @@ std::string Padded(const std::string& text, int width, bool right) {
   return out.str();
 }
 
-void PrintReadable(const nlohmann::json& report, bool expert) {
-  std::cout << "Database " << report["database"].get<std::string>() << "  (chunk size "
-            << report["chunk_size"].get<int>() << " bytes)\n\n";
-  std::cout << Padded("Type", 16, false) << Padded("Records", 9, true) << Padded("Errors", 8, true)
-            << Padded("Warnings", 10, true) << "  Usage\n";
-  for (const auto& rt : report["record_types"]) {
-    std::cout << Padded(rt["name"].get<std::string>(), 16, false)
-              << Padded(std::to_string(rt["records"].get<int>()), 9, true)
-              << Padded(std::to_string(rt["errors"].get<int>()), 8, true)
-              << Padded(std::to_string(rt["warnings"].get<int>()), 10, true) << "  " << rt["usage"].get<std::string>()
-              << (rt["scanned"].get<bool>() ? "" : "  (not scanned)") << "\n";
+// Text left-aligned in a column of Width characters (bytes).
+void Cell(TextOut& out, std::string_view text, size_t width) {
+  out << text;
+  if (text.size() < width) out.Spaces(width - text.size());
+}
+
+void PrintRowReadable(TextOut& out, const TRecordRow& row, bool expert) {
+  constexpr size_t kWidth = 14;
+  AsUtf8(row.caption, [&](const std::string& text) { Cell(out, text, kWidth); });
+  AsUtf8(row.status, [&](const std::string& text) { Cell(out, text, kWidth); });
+  if (expert) {
+    Cell(out, row.remarks, kWidth);
+    Cell(out, row.start < 0 ? std::string(" ") : HexPosition(row.start), kWidth);
+    if (row.size != 0) Cell(out, std::to_string(row.size), kWidth);
+  }
+  out << '\n';
+}
+
+void PrintReadable(const nlohmann::json& report, const std::vector<ReportType>& types, bool expert) {
+  TextOut out(stdout);
+  out << "Database " << report["database"].get<std::string>() << "  (chunk size ";
+  out.Number(report["chunk_size"].get<int>()) << " bytes)\n\n";
+  out << Padded("Type", 16, false) << Padded("Records", 9, true) << Padded("Errors", 8, true)
+      << Padded("Warnings", 10, true) << "  Usage\n";
+  for (const ReportType& type : types) {
+    const nlohmann::json& rt = type.summary;
+    out << Padded(rt["name"].get<std::string>(), 16, false) << Padded(std::to_string(rt["records"].get<int>()), 9, true)
+        << Padded(std::to_string(rt["errors"].get<int>()), 8, true)
+        << Padded(std::to_string(rt["warnings"].get<int>()), 10, true) << "  " << rt["usage"].get<std::string>()
+        << (rt["scanned"].get<bool>() ? "" : "  (not scanned)") << "\n";
   }
   const std::string advice = report["advice"].get<std::string>();
-  if (!advice.empty()) std::cout << "\n" << advice << "\n";
-  for (const auto& rt : report["record_types"]) {
-    if (rt["rows"].empty()) continue;
-    std::cout << "\n" << rt["name"].get<std::string>() << "\n";
-    for (const std::string& column : RecordListColumns(expert)) std::cout << Padded(column, 14, false);
-    std::cout << "\n";
-    for (const auto& row : rt["rows"]) {
-      TRecordRow r{row["key"], row["caption"], row["status"], row["remarks"], row["start"], row["size"]};
-      for (const std::string& column : r.Columns(expert)) std::cout << Padded(column, 14, false);
-      std::cout << "\n";
-    }
+  if (!advice.empty()) out << "\n" << advice << "\n";
+  for (const ReportType& type : types) {
+    if (type.rows->empty()) continue;
+    out << "\n" << type.summary["name"].get<std::string>() << "\n";
+    for (const std::string& column : RecordListColumns(expert)) Cell(out, column, 14);
+    out << "\n";
+    for (const TRecordRow& row : *type.rows) PrintRowReadable(out, row, expert);
   }
 }
 
@@ -123,8 +196,9 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
   if (status == OpenStatus::NotDatabase || status == OpenStatus::NoDefinitionFile)
     prompter.Notify(Notice{NoticeKind::Error, CannotOpenText(status, folder), 0});
 
-  nlohmann::json records = nlohmann::json::array();
-  for (const auto& [recType, sheet] : host.Sheets()) records.push_back(RecordTypeJson(state, recType, sheet));
+  std::vector<ReportType> types;
+  for (const auto& [recType, sheet] : host.Sheets())
+    types.push_back(ReportType{RecordTypeJson(state, recType, sheet), &RowsOf(sheet)});
   std::error_code ec;
   const bool lists = std::filesystem::exists(folder + "/lists.dat", ec);
   nlohmann::json report = {
@@ -137,7 +211,6 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
       {"show_all", showAll},
       {"scan_mode", state.ScanMode},
       {"lists_dat", lists},
-      {"record_types", records},
       {"messages", prompter.MessagesJson()},
       {"has_errors", state.HasErrors},
       {"has_warnings", state.HasWarnings},
@@ -145,10 +218,11 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
       {"advice", Utf8FromAnsi(status == OpenStatus::NoDefinitionFile ? kNoDefinitionFileText : state.Advice())},
   };
   report["ok"] = status == OpenStatus::Scanned;
+  std::cout.flush();
   if (json)
-    PrintJson(report);
+    WriteReportJson(report, types);
   else if (status == OpenStatus::Scanned)
-    PrintReadable(report, expert);
+    PrintReadable(report, types, expert);
   return CheckExitStatus(status, state);
 }
 

@@ -7,8 +7,10 @@
 
 namespace rav::cli {
 
+void AddVersion(nlohmann::json& report) { report["version"] = kVersion; }
+
 void PrintJson(nlohmann::json report) {
-  report["version"] = kVersion;
+  AddVersion(report);
   std::cout << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n" << std::flush;
 }
 

@@ -7,6 +7,9 @@
 
 namespace rav::cli {
 
+// Adds "version" to a report, as every report carries it.
+void AddVersion(nlohmann::json& report);
+
 // Adds "version" and prints the report on standard output. Text that is not
 // UTF-8 is replaced rather than thrown over, so the report always appears.
 void PrintJson(nlohmann::json report);

@@ -23,6 +23,21 @@ std::string RinCaption(int32_t rin) {
   return text;
 }
 
+// Sorts Rows by caption, keeping rows of equal captions in their order.
+// The first Sorted rows (the checked records, in index order) are nearly
+// always in order already: then only the lost records found after them are
+// sorted, and the two runs merged.
+void SortByCaption(std::vector<TRecordRow>& rows, size_t sorted) {
+  const auto byCaption = [](const TRecordRow& a, const TRecordRow& b) { return a.caption < b.caption; };
+  const auto middle = rows.begin() + static_cast<std::ptrdiff_t>(sorted);
+  if (!std::is_sorted(rows.begin(), middle, byCaption)) {
+    std::stable_sort(rows.begin(), rows.end(), byCaption);
+    return;
+  }
+  std::stable_sort(middle, rows.end(), byCaption);
+  std::inplace_merge(rows.begin(), middle, rows.end(), byCaption);
+}
+
 void CheckFileName(const std::string& name) {
   if (!IsPlainRecordTypeName(name)) throw InOutError("Invalid filename");
 }
@@ -176,6 +191,12 @@ void TRecordTypeScan::ScanRecordType() {
   counts_ = TScanCounts{};
   maxEnd_ = 0;
   rows_.clear();
+  // Listing every record, the list holds a row per index entry and a few
+  // more; room for them at once spares moving them as the list grows.
+  if (showAll_) {
+    const size_t expected = static_cast<size_t>(std::min<int64_t>(entryCount, kMaxRin + 1));
+    rows_.reserve(expected + expected / 16 + 16);
+  }
   spaceMap_.Clear();
   warnList_.Clear();
   gapList_.Clear(state_.ChunkSize());
@@ -192,9 +213,9 @@ void TRecordTypeScan::ScanRecordType() {
   // Every index entry read marks the file's end; the list holds it once.
   if (expert && entryCount > 0) gapList_.AddStart(size);
   if (expert) {
+    const size_t checked = rows_.size();
     FindLostRecords();
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [](const TRecordRow& a, const TRecordRow& b) { return a.caption < b.caption; });
+    SortByCaption(rows_, checked);
   }
   CheckSpaceFile();
   if (kMaxRin - counts_.lastRin < 10) {
