@@ -143,20 +143,25 @@ std::string Padded(const std::string& text, int width, bool right) {
   return out.str();
 }
 
-// Text left-aligned in a column of Width characters (bytes).
+// Widths of the record list's columns (RIN, Status, Remarks, Start, Size)
+// in characters: room for the longest remark, "marked deleted", and a gap.
+constexpr size_t kRowColumnWidths[] = {14, 14, 16, 14, 14};
+
+// Text left-aligned in a column of Width characters (bytes); a text that
+// fills it still gets one blank before the next column.
 void Cell(TextOut& out, std::string_view text, size_t width) {
   out << text;
-  if (text.size() < width) out.Spaces(width - text.size());
+  out.Spaces(text.size() < width ? width - text.size() : 1);
 }
 
 void PrintRowReadable(TextOut& out, const TRecordRow& row, bool expert) {
-  constexpr size_t kWidth = 14;
-  AsUtf8(row.caption, [&](const std::string& text) { Cell(out, text, kWidth); });
-  AsUtf8(row.status, [&](const std::string& text) { Cell(out, text, kWidth); });
+  const size_t* width = kRowColumnWidths;
+  AsUtf8(row.caption, [&](const std::string& text) { Cell(out, text, width[0]); });
+  AsUtf8(row.status, [&](const std::string& text) { Cell(out, text, width[1]); });
   if (expert) {
-    Cell(out, row.remarks, kWidth);
-    Cell(out, row.start < 0 ? std::string(" ") : HexPosition(row.start), kWidth);
-    if (row.size != 0) Cell(out, std::to_string(row.size), kWidth);
+    Cell(out, row.remarks, width[2]);
+    Cell(out, row.start < 0 ? std::string(" ") : HexPosition(row.start), width[3]);
+    if (row.size != 0) Cell(out, std::to_string(row.size), width[4]);
   }
   out << '\n';
 }
@@ -179,7 +184,8 @@ void PrintReadable(const nlohmann::json& report, const std::vector<ReportType>& 
   for (const ReportType& type : types) {
     if (type.rows->empty()) continue;
     out << "\n" << type.summary["name"].get<std::string>() << "\n";
-    for (const std::string& column : RecordListColumns(expert)) Cell(out, column, 14);
+    const std::vector<std::string> columns = RecordListColumns(expert);
+    for (size_t c = 0; c < columns.size(); ++c) Cell(out, columns[c], kRowColumnWidths[c]);
     out << "\n";
     for (const TRecordRow& row : *type.rows) PrintRowReadable(out, row, expert);
   }

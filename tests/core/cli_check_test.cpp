@@ -119,5 +119,20 @@ TEST(CliShow, FieldListByRinAndByPosition) {
   EXPECT_EQ(RunCli("show " + Quoted(folder) + " Person").status, 64);
 }
 
+// The readable report's columns stay apart whatever a row holds: the
+// longest remark is followed by a blank before the start column.
+TEST(CliCheck, ReadableColumnsStayApart) {
+  TempFolder tmp;
+  auto db = People("apart.tav");
+  db.Type("Person").Lost(Record(2).Text(0, "Older").Deleted());
+  const CliRun run = RunCli("check --expert " + Quoted(db.Write(tmp.Path())));
+  const size_t at = run.out.find("marked deleted");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+  EXPECT_EQ(line.find_first_not_of(' ', std::string("marked deleted").size()), 16u) << line;
+  const std::string header = run.out.substr(run.out.find("RIN"), run.out.find('\n', run.out.find("RIN")) - run.out.find("RIN"));
+  EXPECT_EQ(header.find("Start") - header.find("Remarks"), 16u) << header;
+}
+
 }  // namespace
 }  // namespace rav::test
