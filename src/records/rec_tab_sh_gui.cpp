@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QStyle>
 #include <QTreeWidget>
+
+#include <cstdlib>
 
 #include "app/ansi_text_gui.h"
 #include "app/database_state.h"
@@ -25,7 +28,6 @@ namespace rav::gui {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole;
 constexpr const char* kRecordListHint =
     "Click to select and display record, double-click to save text, Ctrl+C to clipboard";
 constexpr const char* kFieldListHint = "Double-click to save text, Ctrl+C to clipboard";
@@ -41,8 +43,9 @@ QString DefaultSaveName(QWidget* parent, const QString& folder) {
   return dialog.selectedFiles().front();
 }
 
-QTreeWidget* ReportView(QWidget* parent, const char* hint) {
-  auto* list = new QTreeWidget(parent);
+template <typename View>
+View* ReportView(QWidget* parent, const char* hint) {
+  auto* list = new View(parent);
   list->setRootIsDecorated(false);
   list->setItemsExpandable(false);
   list->setUniformRowHeights(true);
@@ -85,8 +88,19 @@ QTreeWidgetItem* ListRow(const std::vector<std::string>& texts, const std::vecto
   return item;
 }
 
+// Without Expert mode the list is 130 pixels wide: the RIN column takes
+// what the Status column, the frame and a vertical scroll bar leave, so
+// that a long list needs no horizontal scroll bar.
+constexpr int kPlainListWidth = 130;
+constexpr int kStatusWidth = 70;
+
+int PlainRinWidth(const QTreeView* list) {
+  const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+  return kPlainListWidth - 2 * list->frameWidth() - scrollBar - kStatusWidth;
+}
+
 std::vector<Column> RecordColumns(bool expert) {
-  if (!expert) return {{50, true}, {70, false}};
+  if (!expert) return {{50, true}, {kStatusWidth, false}};
   return {{50, true}, {70, false}, {120, false}, {70, true}, {50, true}};
 }
 
@@ -127,19 +141,23 @@ TRecTabSh::TRecTabSh(TDatabaseState& state, Prompter& prompter, QWidget* mainWin
 TRecTabSh::~TRecTabSh() { scan_.SetProgress(nullptr); }
 
 void TRecTabSh::BuildRecordList(bool expert) {
-  RecordList = ReportView(this, kRecordListHint);
+  RecordList = ReportView<QTreeView>(this, kRecordListHint);
   if (expert)
     PlaceAt(RecordList, 10, 16, 400, 233);
   else
-    PlaceAt(RecordList, 110, 16, 130, 233);
-  SetColumns(RecordList, RecordListColumns(expert), RecordColumns(expert));
-  connect(RecordList, &QTreeWidget::itemSelectionChanged, this, &TRecTabSh::SelectionChanged);
+    PlaceAt(RecordList, 110, 16, kPlainListWidth, 233);
+  recordRows_ = new TRecordListModel(expert, RecordList);
+  RecordList->setModel(recordRows_);
+  const std::vector<Column> columns = RecordColumns(expert);
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) RecordList->setColumnWidth(c, columns[c].width);
+  if (!expert) RecordList->setColumnWidth(0, PlainRinWidth(RecordList));
+  connect(RecordList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TRecTabSh::SelectionChanged);
   RecordList->installEventFilter(this);
   RecordList->viewport()->installEventFilter(this);
 }
 
 void TRecTabSh::BuildFieldList(bool expert, int mainHeight) {
-  FieldList = ReportView(this, kFieldListHint);
+  FieldList = ReportView<QTreeWidget>(this, kFieldListHint);
   PlaceAt(FieldList, 10, 264, expert ? 600 : 450, mainHeight - 264 - 50);
   SetColumns(FieldList, FieldListColumns(expert), FieldColumns(expert));
   FieldList->hide();
@@ -199,7 +217,7 @@ void TRecTabSh::Guarded(const std::function<void()>& body) { GuardedCall(prompte
 void TRecTabSh::ScanStarted(int64_t maximum) {
   FieldList->hide();
   EraseBut->setEnabled(false);
-  RecordList->clear();
+  recordRows_->SetRows({});
   ProgressBar->setRange(0, static_cast<int>(std::max<int64_t>(1, maximum)));
   ProgressBar->setValue(0);
   ProgressBar->show();
@@ -224,19 +242,7 @@ void TRecTabSh::ShowScanResults() {
   ReScanBut->setEnabled(scan_.ReScanEnabled());
 }
 
-void TRecTabSh::FillRecordList() {
-  const bool expert = state_.Expert;
-  const std::vector<Column> columns = RecordColumns(expert_);
-  QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(scan_.Rows().size()));
-  for (const TRecordRow& row : scan_.Rows()) {
-    QTreeWidgetItem* item = ListRow(row.Columns(expert), columns);
-    item->setData(0, kKeyRole, QVariant::fromValue<qlonglong>(row.key));
-    items.append(item);
-  }
-  RecordList->clear();
-  RecordList->addTopLevelItems(items);
-}
+void TRecTabSh::FillRecordList() { recordRows_->SetRows(scan_.Rows()); }
 
 void TRecTabSh::ShowCounts() {
   const TScanCounts& counts = scan_.Counts();
@@ -246,21 +252,32 @@ void TRecTabSh::ShowCounts() {
   WarningsValue->setText(QString::number(counts.warnings));
 }
 
-void TRecTabSh::SelectionChanged() {
-  const QList<QTreeWidgetItem*> selected = RecordList->selectedItems();
-  ListItemSelected(selected.isEmpty() ? nullptr : selected.front(), !selected.isEmpty());
+namespace {
+
+// The selected row of the record list, or -1.
+int SelectedRow(const QTreeView* list) {
+  const QModelIndexList selected = list->selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.front().row();
 }
 
-void TRecTabSh::ListItemSelected(QTreeWidgetItem* item, bool selected) {
+}  // namespace
+
+void TRecTabSh::SelectionChanged() {
+  const int row = SelectedRow(RecordList);
+  ListItemSelected(row, row >= 0);
+}
+
+void TRecTabSh::ListItemSelected(int row, bool selected) {
   Guarded([&] {
     FieldList->hide();
     EraseBut->setEnabled(false);
-    if (!selected || !item) return;
+    if (!selected || row < 0 || row >= recordRows_->rowCount()) return;
     curRin_ = 0;
-    const int64_t key = item->data(0, kKeyRole).toLongLong();
-    if (key >= kKeyMissing) curRin_ = item->text(0).trimmed().toInt();
+    const TRecordRow& item = recordRows_->Row(row);
+    const int64_t key = item.key;
+    if (key >= kKeyMissing) curRin_ = std::atoi(item.caption.c_str());
     if (key >= 0) {
-      const QString status = item->text(1);
+      const QString status = QStringFromAnsi(item.status);
       useMode_ = status == QLatin1String("spare");
       EraseBut->setText(QString::fromLatin1(useMode_ ? kUseCaption : kEraseCaption));
       EraseBut->setEnabled(status != QLatin1String("deleted"));
@@ -317,18 +334,17 @@ class SheetRepairView : public RepairView {
 }  // namespace
 
 void TRecTabSh::EraseRecord() {
-  const QList<QTreeWidgetItem*> selected = RecordList->selectedItems();
-  if (selected.isEmpty()) return;
-  QTreeWidgetItem* item = selected.front();
-  curRin_ = item->text(0).trimmed().toInt();
-  const int64_t key = item->data(0, kKeyRole).toLongLong();
+  const int row = SelectedRow(RecordList);
+  if (row < 0) return;
+  curRin_ = std::atoi(recordRows_->Row(row).caption.c_str());
+  const int64_t key = recordRows_->Row(row).key;
   SheetRepairView view([this](const TFieldListing& listing) { ShowListing(listing); },
-                       [this, item] {
+                       [this, row] {
                          // The row goes with nothing else selected in its place.
                          RecordList->clearSelection();
-                         RecordList->setCurrentItem(nullptr);
+                         RecordList->setCurrentIndex(QModelIndex());
                          FieldList->hide();
-                         delete item;
+                         recordRows_->RemoveRow(row);
                        });
   TRecordRepair repair(scan_, state_, prompter_, view);
   if (useMode_)
@@ -353,7 +369,7 @@ void TRecTabSh::FieldListDClick() {
   Guarded([&] { SaveListText(FieldList); });
 }
 
-bool TRecTabSh::ListKeyDown(QTreeWidget* list, const QKeyEvent& key) {
+bool TRecTabSh::ListKeyDown(QTreeView* list, const QKeyEvent& key) {
   if (key.key() != Qt::Key_C || !(key.modifiers() & Qt::ControlModifier)) return false;
   Guarded([&] { QApplication::clipboard()->setText(ClipboardText(ListText(list))); });
   return true;
@@ -362,7 +378,7 @@ bool TRecTabSh::ListKeyDown(QTreeWidget* list, const QKeyEvent& key) {
 bool TRecTabSh::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     if (watched == RecordList || watched == FieldList)
-      return ListKeyDown(static_cast<QTreeWidget*>(watched), *static_cast<QKeyEvent*>(event));
+      return ListKeyDown(static_cast<QTreeView*>(watched), *static_cast<QKeyEvent*>(event));
   } else if (event->type() == QEvent::MouseButtonDblClick) {
     if (watched == RecordList->viewport()) {
       RecordListDClick();
@@ -376,17 +392,21 @@ bool TRecTabSh::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-QString TRecTabSh::ListText(const QTreeWidget* list) const {
+QString TRecTabSh::ListText(const QTreeView* list) const {
   const QString window = mainWindow_ ? mainWindow_->windowTitle() : QString();
   QString text = window + QStringLiteral(": ") + caption_ + QChar('\r');
+  const QAbstractItemModel* model = list->model();
   QStringList headers;
-  const QTreeWidgetItem* header = list->headerItem();
-  for (int c = 0; c < list->columnCount(); ++c) headers << header->text(c);
+  for (int c = 0; c < model->columnCount(); ++c) headers << model->headerData(c, Qt::Horizontal).toString();
   text += QChar('\r') + headers.join(QChar('\t'));
-  for (int r = 0; r < list->topLevelItemCount(); ++r) {
-    const QTreeWidgetItem* item = list->topLevelItem(r);
-    text += QChar('\r') + item->text(0);
-    for (int c = 1; c < item->columnCount(); ++c) text += QChar('\t') + item->text(c);
+  // A row has the columns up to the first it holds nothing in.
+  for (int r = 0; r < model->rowCount(); ++r) {
+    text += QChar('\r') + model->index(r, 0).data().toString();
+    for (int c = 1; c < model->columnCount(); ++c) {
+      const QVariant value = model->index(r, c).data();
+      if (!value.isValid()) break;
+      text += QChar('\t') + value.toString();
+    }
   }
   return text;
 }
@@ -397,7 +417,7 @@ QString TRecTabSh::ClipboardText(const QString& listText) {
   return text;
 }
 
-void TRecTabSh::SaveListText(const QTreeWidget* list) {
+void TRecTabSh::SaveListText(const QTreeView* list) {
   const QString name = chooseSaveName_(this, QString::fromStdString(scan_.ParentPath()));
   if (name.isEmpty()) return;
   QSaveFile file(name);

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "records/record_list_model_gui.h"
 #include "records/record_type_scan.h"
 
 class QGroupBox;
@@ -17,8 +18,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTreeView;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace rav {
 class TDatabaseState;
@@ -50,19 +51,20 @@ class TRecTabSh : public QWidget, private ScanProgress {
   // The list as text: the window and sheet captions, an empty line, the
   // column captions and a line per row; tabs between columns, lines
   // separated by single carriage returns.
-  QString ListText(const QTreeWidget* list) const;
+  QString ListText(const QTreeView* list) const;
   // The clipboard's form of a list text: every line ends in CR LF.
   static QString ClipboardText(const QString& listText);
   // Asks for a file name and writes the list text there. Throws rav::Error
   // when the file cannot be written; an existing file is then unchanged.
-  void SaveListText(const QTreeWidget* list);
+  void SaveListText(const QTreeView* list);
   void SetSaveNameChooser(SaveNameChooser chooser) { chooseSaveName_ = std::move(chooser); }
 
   int CurRin() const { return curRin_; }
   bool UseMode() const { return useMode_; }
   bool ShowAll() const { return scan_.ShowAll(); }
 
-  QTreeWidget* RecordList;
+  // A view over the rows of the last scan; FieldList holds a few rows.
+  QTreeView* RecordList;
   QTreeWidget* FieldList;
   QGroupBox* GroupBox;
   QRadioButton* ErrorOnly;
@@ -80,7 +82,8 @@ class TRecTabSh : public QWidget, private ScanProgress {
   QProgressBar* ProgressBar;
 
  public slots:
-  void ListItemSelected(QTreeWidgetItem* item, bool selected);
+  // The record-list row Row was selected (Selected) or the selection went.
+  void ListItemSelected(int row, bool selected);
   void ReScanButClick();
   void EraseButClick();
   void RecordListDClick();
@@ -89,7 +92,7 @@ class TRecTabSh : public QWidget, private ScanProgress {
 
  public:
   // Ctrl+C copies the list; true when the key was taken.
-  bool ListKeyDown(QTreeWidget* list, const QKeyEvent& key);
+  bool ListKeyDown(QTreeView* list, const QKeyEvent& key);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +120,7 @@ class TRecTabSh : public QWidget, private ScanProgress {
   Prompter& prompter_;
   QWidget* mainWindow_;
   TRecordTypeScan scan_;
+  TRecordListModel* recordRows_ = nullptr;
   QString caption_;
   int curRin_ = 0;
   bool useMode_ = false;

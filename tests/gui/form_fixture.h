@@ -75,21 +75,44 @@ class FormTest : public ::testing::Test {
     EXPECT_LT(index, form->SheetCount());
     return *form->RecSheet(index);
   }
+  static int RowCount(const QTreeView* list) { return list->model()->rowCount(); }
+  static QString Text(const QTreeView* list, int row, int column) {
+    return list->model()->index(row, column).data().toString();
+  }
   // The record-list row whose first column reads Caption.
+  static QModelIndex Row(const QTreeView* list, const QString& caption) {
+    for (int r = 0; r < RowCount(list); ++r)
+      if (Text(list, r, 0).trimmed() == caption) return list->model()->index(r, 0);
+    ADD_FAILURE() << "no row " << caption.toStdString();
+    return QModelIndex();
+  }
+  // The field-list row whose first column reads Caption.
   static QTreeWidgetItem* Row(QTreeWidget* list, const QString& caption) {
     for (int r = 0; r < list->topLevelItemCount(); ++r)
       if (list->topLevelItem(r)->text(0).trimmed() == caption) return list->topLevelItem(r);
     ADD_FAILURE() << "no row " << caption.toStdString();
     return nullptr;
   }
-  static QStringList Headers(const QTreeWidget* list) {
-    QStringList headers;
-    for (int c = 0; c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
-    return headers;
-  }
   static QStringList Texts(const QTreeWidgetItem* item) {
     QStringList texts;
     for (int c = 0; c < item->columnCount(); ++c) texts << item->text(c);
+    return texts;
+  }
+  static QStringList Headers(const QTreeView* list) {
+    QStringList headers;
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+      headers << list->model()->headerData(c, Qt::Horizontal).toString();
+    return headers;
+  }
+  // The texts of the columns a row has (up to the first it holds nothing in).
+  static QStringList Texts(const QModelIndex& row) {
+    QStringList texts;
+    const QAbstractItemModel* model = row.model();
+    for (int c = 0; model && c < model->columnCount(); ++c) {
+      const QVariant value = model->index(row.row(), c).data();
+      if (!value.isValid()) break;
+      texts << value.toString();
+    }
     return texts;
   }
 

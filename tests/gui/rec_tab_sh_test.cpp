@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "form_fixture.h"
@@ -51,7 +52,7 @@ class SheetTest : public FormTest {
   }
   void Select(const QString& caption) {
     TRecTabSh& sheet = Sheet(0);
-    sheet.RecordList->setCurrentItem(Row(sheet.RecordList, caption));
+    sheet.RecordList->setCurrentIndex(Row(sheet.RecordList, caption));
   }
 };
 
@@ -59,9 +60,9 @@ TEST_F(SheetTest, PlainModeListsErrorsWithTwoColumns) {
   OpenMixed(false);
   TRecTabSh& sheet = Sheet(0);
   EXPECT_EQ(sheet.Caption(), "Person");
-  ASSERT_EQ(sheet.RecordList->topLevelItemCount(), static_cast<int>(sheet.Scan().Rows().size()));
-  for (int r = 0; r < sheet.RecordList->topLevelItemCount(); ++r)
-    EXPECT_EQ(sheet.RecordList->topLevelItem(r)->columnCount(), 2);
+  ASSERT_EQ(RowCount(sheet.RecordList), static_cast<int>(sheet.Scan().Rows().size()));
+  for (int r = 0; r < RowCount(sheet.RecordList); ++r)
+    EXPECT_EQ(Texts(sheet.RecordList->model()->index(r, 0)).size(), 2);
   EXPECT_EQ(Texts(Row(sheet.RecordList, "5")), (QStringList{"    5", "missing"}));
   const TScanCounts& counts = sheet.Scan().Counts();
   EXPECT_EQ(sheet.RecordsValue->text(), QString::number(counts.records));
@@ -144,8 +145,8 @@ TEST_F(SheetTest, CtrlCCopiesTheListWithCrLf) {
 
   QTest::keyClick(sheet.RecordList, Qt::Key_C, Qt::ControlModifier);
   QString expected = "Tavrin Ravkit: elm.tav: Person\r\n\r\nRIN\tStatus";
-  for (int r = 0; r < sheet.RecordList->topLevelItemCount(); ++r)
-    expected += "\r\n" + sheet.RecordList->topLevelItem(r)->text(0) + "\t" + sheet.RecordList->topLevelItem(r)->text(1);
+  for (int r = 0; r < RowCount(sheet.RecordList); ++r)
+    expected += "\r\n" + Text(sheet.RecordList, r, 0) + "\t" + Text(sheet.RecordList, r, 1);
   EXPECT_EQ(QApplication::clipboard()->text(), expected + "\r\n");
 
   QApplication::clipboard()->setText("unchanged");
@@ -162,7 +163,7 @@ TEST_F(SheetTest, ExpertListTextLeavesOutAMissingSizeColumn) {
   EXPECT_EQ(lines[0], "Tavrin Ravkit: elm.tav: Person");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "RIN\tStatus\tRemarks\tStart\tSize");
-  for (int r = 0; r < sheet.RecordList->topLevelItemCount(); ++r) {
+  for (int r = 0; r < RowCount(sheet.RecordList); ++r) {
     const TRecordRow& row = sheet.Scan().Rows()[r];
     EXPECT_EQ(lines[3 + r].count('\t'), row.size == 0 ? 3 : 4) << lines[3 + r].toStdString();
   }
@@ -204,20 +205,20 @@ TEST_F(SheetTest, AFailedSaveIsToldAndTheSheetStaysUsable) {
   EXPECT_FALSE(std::filesystem::exists(Home() / "no such folder"));
 
   sheet.ReScanBut->click();
-  EXPECT_EQ(sheet.RecordList->topLevelItemCount(), static_cast<int>(sheet.Scan().Rows().size()));
+  EXPECT_EQ(RowCount(sheet.RecordList), static_cast<int>(sheet.Scan().Rows().size()));
 }
 
 TEST_F(SheetTest, AllRecordsAddsAnOkRowForEverySoundRecord) {
   OpenMixed(false);
   TRecTabSh& sheet = Sheet(0);
-  const int errorsOnly = sheet.RecordList->topLevelItemCount();
+  const int errorsOnly = RowCount(sheet.RecordList);
   sheet.AllRecs->click();
   EXPECT_TRUE(sheet.ShowAll());
   EXPECT_EQ(Texts(Row(sheet.RecordList, "1")), (QStringList{"    1", "OK"}));
-  EXPECT_EQ(sheet.RecordList->topLevelItemCount(), errorsOnly + 2);  // RINs 1 and 12
+  EXPECT_EQ(RowCount(sheet.RecordList), errorsOnly + 2);  // RINs 1 and 12
   sheet.ErrorOnly->click();
   EXPECT_FALSE(sheet.ShowAll());
-  EXPECT_EQ(sheet.RecordList->topLevelItemCount(), errorsOnly);
+  EXPECT_EQ(RowCount(sheet.RecordList), errorsOnly);
 }
 
 TEST_F(SheetTest, RescanStepsTheProgressBarOncePerHundredRins) {
@@ -264,6 +265,32 @@ TEST_F(SheetTest, StoredTextIsShownDecodedFromWindows1252) {
   sheet.AllRecs->click();
   Select("1");
   EXPECT_EQ(Row(sheet.FieldList, "Name")->text(5), QString::fromUtf8("M\xc3\xbcller \xe2\x82\xac"));
+}
+
+// Without Expert mode a long list gets a vertical scroll bar; the RIN and
+// Status columns still fit beside it, so no horizontal one appears and the
+// status ("end wrong") is shown whole.
+TEST_F(SheetTest, PlainModeLongListNeedsNoHorizontalScrollBar) {
+  DatabaseBuilder db("long.tav");
+  db.Ged(GedText().Record("Person", {{"Name", "text"}}));
+  for (int rin = 1; rin <= 60; ++rin) db.Type("Person").Add(Person(rin));
+  db.Type("Person").EndChunk(500);
+  const auto folder = Write(db);
+  Start();
+  Open(folder);
+  ASSERT_EQ(form->SheetCount(), 1);
+  TRecTabSh& sheet = Sheet(0);
+  sheet.AllRecs->setChecked(true);
+  form->show();
+  form->PageControl1->setCurrentWidget(&sheet);
+  QCoreApplication::processEvents();
+  ASSERT_GT(RowCount(sheet.RecordList), 50);
+  EXPECT_EQ(Texts(Row(sheet.RecordList, "space")).value(1), "end wrong");
+  EXPECT_TRUE(sheet.RecordList->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(sheet.RecordList->horizontalScrollBar()->isVisible());
+  EXPECT_LE(sheet.RecordList->columnWidth(0) + sheet.RecordList->columnWidth(1),
+            sheet.RecordList->viewport()->width());
+  EXPECT_EQ(sheet.RecordList->columnWidth(1), 70);
 }
 
 }  // namespace

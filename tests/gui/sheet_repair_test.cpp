@@ -33,10 +33,10 @@ class SheetRepairTest : public FormTest {
     ASSERT_EQ(form->SheetCount(), 1);
   }
   TRecTabSh& Person() { return Sheet(0); }
-  void Select(const QString& caption) { Person().RecordList->setCurrentItem(Row(Person().RecordList, caption)); }
+  void Select(const QString& caption) { Person().RecordList->setCurrentIndex(Row(Person().RecordList, caption)); }
   bool Listed(const QString& caption) {
-    for (int r = 0; r < Person().RecordList->topLevelItemCount(); ++r)
-      if (Person().RecordList->topLevelItem(r)->text(0).trimmed() == caption) return true;
+    for (int r = 0; r < RowCount(Person().RecordList); ++r)
+      if (Text(Person().RecordList, r, 0).trimmed() == caption) return true;
     return false;
   }
   uint16_t Entry(int rin) { return GetU16(ReadFileBytes(folder_ / "Person.ind"), 2 * (rin - 1)); }
