@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/database_lock.h"
 #include "platform/errors.h"
 #include "records/record_type_scan.h"
 
@@ -92,7 +93,7 @@ OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompte
   return state.ScanMode == kScanStop ? OpenStatus::WrongSizeType : OpenStatus::NoRecordTypes;
 }
 
-bool CheckListsFile(const std::string& folder, Prompter& prompter) {
+bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* lock) {
   const std::string lists = folder + "/lists.dat";
   std::error_code ec;
   if (std::filesystem::exists(lists, ec)) return false;
@@ -102,6 +103,9 @@ bool CheckListsFile(const std::string& folder, Prompter& prompter) {
       {Button::Yes, Button::No},
       115});
   if (answer != Button::Yes) return false;
+  FolderLock none;
+  const ExclusiveUse use(lock ? *lock : none, folder, "lists.dat re-creation", prompter);
+  if (!use.Granted()) return false;
   std::FILE* file = std::fopen(lists.c_str(), "wb");
   if (!file || std::fclose(file) != 0) throw InOutError::FromErrno(errno);
   ResetSizeLines(DefinitionPath(folder));

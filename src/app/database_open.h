@@ -36,7 +36,8 @@ class RecordSheetHost {
 
 // Forgets the database that was open and reads Folder's definitions: sets
 // DBFolder, SizeType and DBDef, clears the error and warning sets and the
-// summary. Tells "File control.ged not complete" for an incomplete file.
+// summary. Tells "File control.ged not complete" for an incomplete file,
+// and why control.ged cannot be read when it cannot.
 OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Prompter& prompter);
 
 // Scans every record type in definition order, creating a sheet for each,
@@ -49,7 +50,8 @@ OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompte
                        RecordSheetHost* host = nullptr);
 
 // Offers to re-create a missing lists.dat (and resets the SIZE lines of
-// control.ged, so that Kinhold rebuilds its lists). True when it did.
-bool CheckListsFile(const std::string& folder, Prompter& prompter);
+// control.ged, so that Kinhold rebuilds its lists). True when it did. The
+// write takes Lock, when one is held, exclusive.
+bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* lock = nullptr);
 
 }  // namespace rav

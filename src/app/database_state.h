@@ -9,6 +9,7 @@
 #include "app/rec_data.h"
 #include "app/summary.h"
 #include "definitions/db_defs.h"
+#include "platform/folder_lock.h"
 
 namespace rav {
 
@@ -33,6 +34,9 @@ class TDatabaseState {
   bool Reorganised = false;
   bool ReopenDatabase = false;
   TSummary Summary;
+  // Held shared while the database is open in the main window; a write
+  // makes it exclusive for its duration (ExclusiveUse).
+  FolderLock Lock;
 
   int32_t ChunkSize() const { return kSizeTypes[SizeType].chunkSize; }
   int32_t RecordCount(int recType) const { return RecData.RecordCount(recType); }

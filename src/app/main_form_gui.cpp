@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "app/ansi_text_gui.h"
+#include "app/database_lock.h"
 #include "app/design_layout_gui.h"
 #include "app/help_gui.h"
 #include "app/message_box_gui.h"
@@ -318,6 +319,14 @@ void TForm1::OpenFolder(const std::string& folder) {
     if (settings_) WriteSetting("Folder", "StartFolder", ParentWithSeparator(folder));
     setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(": ") + Decode(LastComponent(folder)));
   }
+  // The database left is no longer ours to hold; the one chosen is held
+  // shared while it is open, so that no other program changes it unseen.
+  state_.Lock.Release();
+  if (database && std::filesystem::is_directory(folder, ec) &&
+      !LockDatabase(state_.Lock, folder, LockMode::Shared, kOpenActivity, *prompter_)) {
+    OpenDefinitions(state_, "", *prompter_);
+    return;
+  }
   const OpenStatus status = OpenDefinitions(state_, folder, *prompter_);
   if (state_.DBDef) BackupBut->setEnabled(true);
   if (status == OpenStatus::NoDefinitionFile) Message->setText(QString::fromLatin1(kNoDefinitionFileText));
@@ -351,7 +360,7 @@ void TForm1::FreeRecordSheets() {
   }
 }
 
-void TForm1::CheckListsFile() { rav::CheckListsFile(state_.DBFolder, *prompter_); }
+void TForm1::CheckListsFile() { rav::CheckListsFile(state_.DBFolder, *prompter_, &state_.Lock); }
 
 TRecordTypeScan& TForm1::CreateSheet(int, const std::string& name) {
   auto* sheet = new TRecTabSh(state_, *prompter_, this);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 
 #include "app/ansi_text_gui.h"
+#include "app/database_lock.h"
 #include "app/database_state.h"
 #include "app/design_layout_gui.h"
 #include "app/help_gui.h"
@@ -319,6 +320,8 @@ void TBkFrame::RestoreButClick() {
       RestoreBut->setEnabled(false);
       return;
     }
+    const ExclusiveUse use(context_.state.Lock, context_.state.DBFolder, "restore", context_.prompter);
+    if (!use.Granted()) return;
     RestoreResult result;
     {
       const BusyCursor busy;

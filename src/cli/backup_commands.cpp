@@ -62,6 +62,10 @@ int RunBackup(const std::string& folderArg, const std::string& backupDir, bool j
   const std::string folder = DatabaseFolder(folderArg);
   if (const std::string missing = FirstProblem({MissingFolderText("backup", FullPath(backupDir))}); !missing.empty())
     return Fail(kExitCannotStart, missing, prompter, json);
+  // The archive must hold one consistent database: no writer may change it
+  // between the scan that gives the fault mark and the last file read.
+  FolderLock lock;
+  if (!LockForCommand(lock, folder, LockMode::Shared, "backup", prompter)) return ReportInUse(prompter, json);
   const OpenStatus status = OpenAndScan(state, folder, prompter);
   if (status != OpenStatus::Scanned && status != OpenStatus::NoRecordTypes)
     return ReportCannotOpen(status, folder, prompter, json);
@@ -104,6 +108,9 @@ int RunRestore(const std::string& archiveArg, const std::string& folderArg, bool
           FirstProblem({MissingFileText("restore", archive), MissingFolderText("restore", folder)});
       !missing.empty())
     return Fail(kExitCannotStart, missing, prompter, json, report);
+  FolderLock lock;
+  if (!LockForCommand(lock, folder, LockMode::Exclusive, "restore", prompter))
+    return Fail(kExitCannotStart, "", prompter, json, report);
   EntryDisplay shown;
   try {
     shown = DisplayListEntry(LastComponent(archive), folder, controlGedOnly);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/database_lock.h"
+#include "app/size_types.h"
 #include "cli/json_report.h"
 #include "definitions/db_defs.h"
 
@@ -71,6 +73,15 @@ int ReportCannotOpen(OpenStatus status, const std::string& folder, CliPrompter& 
   if (!text.empty()) prompter.Notify(Notice{NoticeKind::Error, text, 0});
   return Report(kExitCannotStart, prompter, json);
 }
+
+bool LockForCommand(FolderLock& lock, const std::string& folder, LockMode mode, const std::string& activity,
+                    CliPrompter& prompter) {
+  std::error_code ec;
+  if (SizeTypeOfFolder(folder) < 0 || !std::filesystem::is_directory(folder, ec)) return true;
+  return LockDatabase(lock, folder, mode, activity, prompter);
+}
+
+int ReportInUse(CliPrompter& prompter, bool json) { return Report(kExitCannotStart, prompter, json); }
 
 int ReportFailed(CliPrompter& prompter, bool json) { return Report(kExitErrors, prompter, json); }
 

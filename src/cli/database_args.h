@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/database_open.h"
+#include "platform/folder_lock.h"
 #include "cli/cli_prompter.h"
 
 namespace rav::cli {
@@ -28,6 +29,13 @@ std::string UnknownRecordTypeText(const TDBDef& defs, const std::string& argumen
 int ReportCannotOpen(OpenStatus status, const std::string& folder, CliPrompter& prompter, bool json);
 // Reports an operation that failed after its messages were given (exit 2).
 int ReportFailed(CliPrompter& prompter, bool json);
+// Takes the database's lock for the command (a folder that is not a
+// database gets none: the command refuses it itself). False, the refusal
+// told, when another program holds the lock.
+bool LockForCommand(FolderLock& lock, const std::string& folder, LockMode mode, const std::string& activity,
+                    CliPrompter& prompter);
+// Reports a database in use by another program (exit 3), after the refusal.
+int ReportInUse(CliPrompter& prompter, bool json);
 // Reports bad usage (exit 64).
 int ReportUsage(const std::string& text, CliPrompter& prompter, bool json);
 

@@ -71,6 +71,8 @@ int RunReorganise(const std::string& folderArg, bool json) {
   CliPrompter prompter(false);
   TDatabaseState state;
   const std::string folder = DatabaseFolder(folderArg);
+  FolderLock lock;
+  if (!LockForCommand(lock, folder, LockMode::Exclusive, "reorganise", prompter)) return ReportInUse(prompter, json);
   const OpenStatus status = Scan(state, folder, prompter);
   if (status != OpenStatus::Scanned) return ReportCannotOpen(status, folder, prompter, json);
 
@@ -106,6 +108,10 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
 
   TDatabaseState state;
   const std::string folder = DatabaseFolder(folderArg);
+  // The rebuild writes its temporary files into the database folder, so a
+  // resize holds it alone, like a reorganisation.
+  FolderLock lock;
+  if (!LockForCommand(lock, folder, LockMode::Exclusive, "resize", prompter)) return ReportInUse(prompter, json);
   const OpenStatus status = Scan(state, folder, prompter);
   if (status != OpenStatus::Scanned) return ReportCannotOpen(status, folder, prompter, json);
 
@@ -123,12 +129,19 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   if (name) target.dbName = *name;
   if (parent) target.dirName = DatabaseFolder(*parent);
   const std::string newFolder = NewDatabaseFolder(target, sizeType);
+  // Creating the folder is the test that it does not exist: of two resizes
+  // to one name, only one can make it. The new database is then locked
+  // until it is complete.
   std::error_code ec;
-  if (std::filesystem::exists(newFolder, ec)) {
-    prompter.Notify(Notice{NoticeKind::Information, DatabaseExistsText(newFolder), 40});
+  if (std::filesystem::exists(newFolder, ec) || !std::filesystem::create_directory(newFolder, ec)) {
+    if (ec) prompter.Notify(Notice{NoticeKind::Error, "Error in creating resized database: " + ec.message(), 100});
+    else prompter.Notify(Notice{NoticeKind::Information, DatabaseExistsText(newFolder), 40});
     if (json) PrintJson(nlohmann::json{{"ok", false}, {"messages", prompter.MessagesJson()}});
     return kExitCannotStart;
   }
+  FolderLock targetLock;
+  if (!LockForCommand(targetLock, newFolder, LockMode::Exclusive, "resize", prompter))
+    return ReportInUse(prompter, json);
 
   FileSystem& ops = SystemFiles();
   StatusPrinter printer;
@@ -141,6 +154,11 @@ int RunPrevious(const std::string& folderArg, bool restore, bool purge, bool jso
   CliPrompter prompter(false);
   TDatabaseState state;
   const std::string folder = DatabaseFolder(folderArg);
+  const bool writes = restore || purge;
+  const char* activity = restore ? "previous --restore" : purge ? "previous --purge" : "previous";
+  FolderLock lock;
+  if (!LockForCommand(lock, folder, writes ? LockMode::Exclusive : LockMode::Shared, activity, prompter))
+    return ReportInUse(prompter, json);
   const OpenStatus status = OpenDefinitions(state, folder, prompter);
   if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, json);
 

@@ -55,11 +55,13 @@ int Finish(RepairOutcome outcome, CliPrompter& prompter, bool json) {
 // Opens the database and scans the record type as its sheet does; the
 // lost-record search runs when Expert is set.
 template <typename Repair>
-int WithSheet(const RepairArgs& args, bool expert, Repair repair) {
+int WithSheet(const RepairArgs& args, const char* activity, bool expert, Repair repair) {
   CliPrompter prompter(args.yes);
   TDatabaseState state;
   state.Expert = expert;
   const std::string folder = DatabaseFolder(args.folder);
+  FolderLock lock;
+  if (!LockForCommand(lock, folder, LockMode::Exclusive, activity, prompter)) return ReportInUse(prompter, args.json);
   const OpenStatus status = OpenDefinitions(state, folder, prompter);
   if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, args.json);
   const int recType = FindRecordType(*state.DBDef, args.recType);
@@ -83,7 +85,7 @@ int RunErase(const RepairArgs& args) {
     CliPrompter prompter(false);
     return ReportUsage("RIN " + std::to_string(args.rin) + ": a RIN is a number from 1 to 32767", prompter, args.json);
   }
-  return WithSheet(args, false,
+  return WithSheet(args, "erase", false,
                    [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState& state, CliPrompter& prompter) {
                      const int32_t rin = static_cast<int32_t>(args.rin);
                      // The index may end before the RIN: then there is no entry to clear.
@@ -99,7 +101,7 @@ int RunErase(const RepairArgs& args) {
 }
 
 int RunUseSpare(const RepairArgs& args) {
-  return WithSheet(args, true, [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState&, CliPrompter&) {
+  return WithSheet(args, "use-spare", true, [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState&, CliPrompter&) {
     for (const TRecordRow& row : sheet.Rows())
       if (row.key == args.at && row.status == "spare")
         return repairs.UseSpareRecord(args.at, std::atoi(row.caption.c_str()));

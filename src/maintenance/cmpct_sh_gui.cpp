@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/ansi_text_gui.h"
+#include "app/database_lock.h"
 #include "app/database_state.h"
 #include "app/design_layout_gui.h"
 #include "app/help_gui.h"
@@ -252,6 +253,14 @@ void TCmpctSh::Proceed() {
     if (!folder) return;
     newFolder_ = *folder;
   }
+  const ExclusiveUse use(state_.Lock, state_.DBFolder, resizing ? "resize" : "reorganise", prompter_);
+  if (!use.Granted()) return;
+  // The new database is held alone until it is complete.
+  FolderLock target;
+  std::error_code ec;
+  if (resizing && fs::create_directory(newFolder_, ec) &&
+      !LockDatabase(target, newFolder_, LockMode::Exclusive, "resize", prompter_))
+    return;
   const RunOutcome outcome = resizing ? ResizeInto(state_, selSize_, newFolder_, ops_, prompter_, this)
                                       : ReorganiseInPlace(state_, ops_, prompter_, this);
   if (!outcome.started) return;
@@ -298,6 +307,8 @@ std::optional<std::string> TCmpctSh::ChooseNewFolder() {
 // say what it needs.
 void TCmpctSh::RestoreButClick() {
   Guarded([&] {
+    const ExclusiveUse use(state_.Lock, state_.DBFolder, "restore of the previous version", prompter_);
+    if (!use.Granted()) return;
     TPreviousVersion(state_.DBFolder, recordTypes_, ops_).Restore();
     state_.Reorganised = false;
     UpdatePrevStatus();
@@ -306,6 +317,8 @@ void TCmpctSh::RestoreButClick() {
 
 void TCmpctSh::PurgeButClick() {
   Guarded([&] {
+    const ExclusiveUse use(state_.Lock, state_.DBFolder, "purge of the previous version", prompter_);
+    if (!use.Granted()) return;
     TPreviousVersion(state_.DBFolder, recordTypes_, ops_).Purge();
     UpdatePrevStatus();
   });

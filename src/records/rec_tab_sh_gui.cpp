@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "app/ansi_text_gui.h"
+#include "app/database_lock.h"
 #include "app/database_state.h"
 #include "app/design_layout_gui.h"
 #include "app/help_gui.h"
@@ -347,6 +348,8 @@ void TRecTabSh::EraseRecord() {
                          recordRows_->RemoveRow(row);
                        });
   TRecordRepair repair(scan_, state_, prompter_, view);
+  const ExclusiveUse use(state_.Lock, state_.DBFolder, useMode_ ? "use-spare" : "erase", prompter_);
+  if (!use.Granted()) return;
   if (useMode_)
     repair.UseSpareRecord(key, curRin_);
   else

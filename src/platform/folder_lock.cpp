@@ -1,0 +1,146 @@
+#include "platform/folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/errors.h"
+
+namespace rav {
+
+namespace {
+
+// What the holder does, written over the start of the lock file in one
+// write of fixed length, so that a reader never sees it half changed.
+constexpr size_t kActivityLength = 64;
+
+int FlockOperation(LockMode mode) { return (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB; }
+
+void WriteActivity(int fd, const std::string& activity) {
+  std::string record = activity.substr(0, kActivityLength);
+  record.resize(kActivityLength, ' ');
+  // A lock file opened read-only cannot say it; the refusal is then vaguer.
+  [[maybe_unused]] const ssize_t put = ::pwrite(fd, record.data(), record.size(), 0);
+}
+
+std::string ReadActivity(int fd) {
+  char bytes[kActivityLength];
+  const ssize_t got = ::pread(fd, bytes, sizeof bytes, 0);
+  if (got <= 0) return "";
+  std::string text(bytes, static_cast<size_t>(got));
+  const size_t end = text.find_last_not_of(std::string(" \0\r\n", 4));
+  text.resize(end == std::string::npos ? 0 : end + 1);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return text;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+int OpenLockFile(const std::string& path) {
+  // Never through a link, and never blocking on something that is no file.
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | flags);
+  return fd;
+}
+
+}  // namespace
+
+struct FolderLock::Impl {
+  int fd = -1;
+  std::string path;
+  LockMode mode = LockMode::Shared;
+  ~Impl() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+FolderLock::FolderLock() = default;
+FolderLock::FolderLock(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FolderLock::~FolderLock() { Release(); }
+FolderLock::FolderLock(FolderLock&& other) noexcept = default;
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    impl_ = std::move(other.impl_);
+  }
+  return *this;
+}
+
+bool FolderLock::Held() const { return impl_ != nullptr; }
+
+LockMode FolderLock::Mode() const { return impl_ ? impl_->mode : LockMode::Shared; }
+
+bool FolderLock::ChangeMode(LockMode mode, const std::string& activity, std::string* holder) {
+  if (!impl_) return false;
+  if (mode != impl_->mode) {
+    // The system gives up the old lock before it tries the new one, so a
+    // refused change takes the old mode back at once.
+    if (::flock(impl_->fd, FlockOperation(mode)) != 0) {
+      if (holder) *holder = ReadActivity(impl_->fd);
+      if (::flock(impl_->fd, FlockOperation(impl_->mode)) != 0) impl_.reset();
+      return false;
+    }
+    impl_->mode = mode;
+  }
+  WriteActivity(impl_->fd, activity);
+  return true;
+}
+
+void FolderLock::Release() {
+  if (!impl_) return;
+  // Only the last holder removes the file; a program that opened it in the
+  // meantime sees it gone after taking its lock and makes a new one.
+  if (::flock(impl_->fd, LOCK_EX | LOCK_NB) == 0) {
+    struct stat held {}, onDisk {};
+    if (::fstat(impl_->fd, &held) == 0 && ::lstat(impl_->path.c_str(), &onDisk) == 0 && SameFile(held, onDisk))
+      ::unlink(impl_->path.c_str());
+  }
+  impl_.reset();
+}
+
+LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::string& activity) {
+  LockAttempt attempt;
+  const std::string path = folder + "/" + kLockFileName;
+  // A lock file removed by its last holder between our open and our lock
+  // is no lock at all: try again with the file that is there now.
+  for (int tries = 0; tries < 16; ++tries) {
+    const int fd = OpenLockFile(path);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == EACCES || err == EROFS) return attempt;
+      if (err == ELOOP || err == ENXIO) throw InOutError(path + " is not a regular file");
+      throw InOutError(path + ": " + InOutError::FromErrno(err).what());
+    }
+    auto impl = std::make_unique<FolderLock::Impl>();
+    impl->fd = fd;
+    impl->path = path;
+    impl->mode = mode;
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) throw InOutError(path + " is not a regular file");
+    // A reader that finds others reading leaves their word in the file: it
+    // names whoever came first and is still there.
+    const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!alone && errno != EWOULDBLOCK) return attempt;  // a file system without locks
+    const bool done = alone && mode == LockMode::Exclusive;
+    if (!done && ::flock(fd, FlockOperation(mode)) != 0) {
+      attempt.refused = true;
+      attempt.holder = ReadActivity(fd);
+      return attempt;
+    }
+    struct stat onDisk {};
+    if (::lstat(path.c_str(), &onDisk) != 0 || !SameFile(held, onDisk)) continue;
+    if (alone) WriteActivity(fd, activity);
+    attempt.lock = FolderLock(std::move(impl));
+    return attempt;
+  }
+  return attempt;
+}
+
+}  // namespace rav

@@ -1,0 +1,56 @@
+#pragma once
+// An advisory lock on a database folder, held through a lock file inside
+// it, so that two Tavrin Ravkits never work on one database at the same
+// time: readers (the check, the back-up) share it, a writer holds it alone.
+// Nobody waits for it: a program that cannot have it is told at once what
+// the holder is doing. The lock file lives only while someone holds it.
+#include <memory>
+#include <string>
+
+namespace rav {
+
+enum class LockMode { Shared, Exclusive };
+
+inline constexpr const char* kLockFileName = "rvk$lock";
+
+struct LockAttempt;
+
+class FolderLock {
+ public:
+  FolderLock();
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool Held() const;
+  LockMode Mode() const;
+  // Changes a held lock to Mode for Activity. False when another holder
+  // stands in the way; the lock then stays as it was, unless the holder
+  // that refused it went away in the same instant (Held() tells).
+  bool ChangeMode(LockMode mode, const std::string& activity, std::string* holder = nullptr);
+  // Lets the lock go, and removes the lock file when nobody else holds it.
+  void Release();
+
+ private:
+  struct Impl;
+  explicit FolderLock(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  friend LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::string& activity);
+};
+
+struct LockAttempt {
+  FolderLock lock;       // held when it could be had
+  bool refused = false;  // another program holds it
+  std::string holder;    // what that program said it does ("reorganise")
+};
+
+// Tries to take the lock of Folder in Mode, writing Activity into the lock
+// file for whoever is refused. A folder where no lock file can be made
+// (read-only media) gives an attempt that is neither held nor refused: the
+// operation's own writes, if any, will fail there with their own reasons.
+// Throws InOutError naming the lock file when it is a link or no plain file.
+LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::string& activity);
+
+}  // namespace rav

@@ -1,0 +1,180 @@
+// Two Tavrin Ravkits on one database: readers share it, a writer has it
+// alone, and whoever cannot have what it needs is refused at once, told
+// what the other is doing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/database_lock.h"
+#include "maintenance_fixture.h"
+#include "platform/errors.h"
+#include "platform/folder_lock.h"
+#include "support/cli_run.h"
+
+namespace rav::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+CliOutcome RunCli(const std::vector<std::string>& args) { return RunProgram(RAVKIT_CLI_PATH, args); }
+
+DatabaseBuilder SmallDatabase() {
+  DatabaseBuilder db("Oak.tav");
+  db.Ged(GedText().Record("Person", {{"Name", "text"}}));
+  db.Type("Person").Add(Record(1).Text(0, "Jones")).Add(Record(2).Text(0, "Smith"));
+  return db;
+}
+
+// The database's own files, without the lock file of whoever holds it.
+std::map<std::string, std::string> DatabaseFiles(const fs::path& folder) {
+  auto files = FilesIn(folder);
+  files.erase(kLockFileName);
+  return files;
+}
+
+FolderLock Hold(const fs::path& folder, LockMode mode, const std::string& activity) {
+  LockAttempt attempt = TryLockFolder(folder.string(), mode, activity);
+  EXPECT_TRUE(attempt.lock.Held());
+  return std::move(attempt.lock);
+}
+
+TEST(DatabaseLock, InUseTextNamesTheDatabaseAndWhatHoldsIt) {
+  EXPECT_EQ(InUseText("/data/Oak.tav", "reorganise"),
+            "Oak.tav is in use by another Tavrin Ravkit (reorganise); try again when it has finished");
+  EXPECT_EQ(InUseText("/data/Oak.tav/", ""), "Oak.tav is in use by another Tavrin Ravkit; try again when it has finished");
+}
+
+TEST(DatabaseLock, ReadersShareWritersAreAlone) {
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  FolderLock reader = Hold(folder, LockMode::Shared, "check");
+  EXPECT_TRUE(TryLockFolder(folder.string(), LockMode::Shared, "backup").lock.Held());
+  LockAttempt writer = TryLockFolder(folder.string(), LockMode::Exclusive, "erase");
+  EXPECT_TRUE(writer.refused);
+  EXPECT_EQ(writer.holder, "check");
+
+  // The reader becomes a writer only while nobody else reads.
+  FolderLock other = Hold(folder, LockMode::Shared, "backup");
+  std::string holder;
+  EXPECT_FALSE(reader.ChangeMode(LockMode::Exclusive, "erase", &holder));
+  EXPECT_TRUE(reader.Held());
+  EXPECT_EQ(reader.Mode(), LockMode::Shared);
+  other.Release();
+  EXPECT_TRUE(reader.ChangeMode(LockMode::Exclusive, "erase"));
+  EXPECT_EQ(TryLockFolder(folder.string(), LockMode::Shared, "check").holder, "erase");
+  reader.Release();
+  EXPECT_FALSE(fs::exists(folder / kLockFileName)) << "the last holder removes the lock file";
+}
+
+TEST(DatabaseLock, AStaleLockFileHoldsNothing) {
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  WriteFileBytes(folder / kLockFileName, "reorganise");  // left by a program that was killed
+  EXPECT_EQ(RunCli({"reorganise", folder.string()}).status, 0);
+  EXPECT_FALSE(fs::exists(folder / kLockFileName));
+}
+
+TEST(DatabaseLock, ALockFileThatIsNoFileIsRefusedByName) {
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  WriteFileBytes(tmp / "outside", "keep");
+  fs::create_symlink(tmp / "outside", folder / kLockFileName);
+  const CliOutcome run = RunCli({"check", folder.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find((folder / kLockFileName).string() + " is not a regular file"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFileBytes(tmp / "outside"), "keep");
+}
+
+// Every command against a holder: refused (exit 3, the holder named) or
+// run, as reading and writing go together.
+TEST(DatabaseLock, CommandsAgainstAHolder) {
+  struct Case {
+    LockMode held;
+    const char* holder;
+    std::vector<std::string> args;  // "DB" stands for the folder, "ARCHIVE" for a back-up of it
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {LockMode::Exclusive, "reorganise", {"reorganise", "DB"}, 3},
+      {LockMode::Exclusive, "reorganise", {"check", "DB"}, 3},
+      {LockMode::Exclusive, "reorganise", {"show", "DB", "Person", "1"}, 3},
+      {LockMode::Exclusive, "reorganise", {"backup", "DB", "--to", "BACKUPS"}, 3},
+      {LockMode::Exclusive, "reorganise", {"restore", "ARCHIVE", "DB"}, 3},
+      {LockMode::Exclusive, "reorganise", {"erase", "DB", "Person", "1", "--yes"}, 3},
+      {LockMode::Exclusive, "reorganise", {"resize", "DB", "--to", ".tvg"}, 3},
+      {LockMode::Exclusive, "reorganise", {"previous", "DB", "--purge"}, 3},
+      {LockMode::Exclusive, "reorganise", {"previous", "DB"}, 3},
+      {LockMode::Shared, "check", {"reorganise", "DB"}, 3},
+      {LockMode::Shared, "check", {"use-spare", "DB", "Person", "--at", "0", "--yes"}, 3},
+      {LockMode::Shared, "check", {"restore", "ARCHIVE", "DB", "--control-ged-only"}, 3},
+      {LockMode::Shared, "check", {"previous", "DB", "--restore"}, 3},
+      {LockMode::Shared, "backup", {"check", "DB"}, 0},
+      {LockMode::Shared, "check", {"backup", "DB", "--to", "BACKUPS"}, 0},
+  };
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  fs::create_directory(tmp / "backups");
+  const CliOutcome backup = RunCli({"backup", folder.string(), "--to", (tmp / "backups").string(), "--json"});
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  const std::string archive = backup.json()["archive"];
+  const auto before = FilesIn(folder);
+
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& a : c.args)
+      args.push_back(a == "DB" ? folder.string() : a == "ARCHIVE" ? archive : a == "BACKUPS" ? (tmp / "backups").string() : a);
+    FolderLock held = Hold(folder, c.held, c.holder);
+    const CliOutcome run = RunCli(args);
+    EXPECT_EQ(run.status, c.status) << c.args[0] << " " << run.err;
+    if (c.status == 3) {
+      EXPECT_NE(run.err.find(InUseText(folder.string(), c.holder)), std::string::npos) << c.args[0] << ": " << run.err;
+      EXPECT_TRUE(DatabaseFiles(folder) == before) << c.args[0];
+    }
+    EXPECT_TRUE(held.Held());
+  }
+  EXPECT_FALSE(fs::exists(tmp / "Oak.tvg"));
+}
+
+TEST(DatabaseLock, TheJsonReportOfARefusal) {
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  FolderLock held = Hold(folder, LockMode::Exclusive, "restore");
+  const CliOutcome run = RunCli({"reorganise", folder.string(), "--json"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_FALSE(run.json()["ok"].get<bool>());
+  EXPECT_EQ(run.json()["messages"][0]["text"], InUseText(folder.string(), "restore"));
+}
+
+// Two runs started together: one reorganises, the other is refused (or,
+// starting after the first ended, finds its previous version); the
+// original files are whole in the previous version either way.
+TEST(DatabaseLock, TwoReorganisationsAtOnce) {
+  TempFolder tmp;
+  DatabaseBuilder db("Oak.tav");
+  db.Ged(GedText().Record("Person", {{"Name", "text"}}));
+  for (int rin = 1; rin <= 3000; ++rin) db.Type("Person").Add(Record(rin).Text(0, "Name " + std::to_string(rin)));
+  for (int round = 0; round < 3; ++round) {
+    const fs::path folder = tmp / std::to_string(round);
+    fs::create_directory(folder);
+    const fs::path dbFolder = db.Write(folder);
+    const auto before = FilesIn(dbFolder);
+    const std::string command = ShellQuoted(RAVKIT_CLI_PATH) + " reorganise " + ShellQuoted(dbFolder.string()) +
+                                " >/dev/null 2>&1 </dev/null";
+    std::FILE* first = ::popen(command.c_str(), "r");
+    std::FILE* second = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(first && second);
+    const int a = WEXITSTATUS(::pclose(first));
+    const int b = WEXITSTATUS(::pclose(second));
+    EXPECT_EQ(std::min(a, b), 0);
+    EXPECT_EQ(std::max(a, b), 3);
+    for (const char* ext : {".dat", ".ind", ".spc"})
+      EXPECT_EQ(ReadFileBytes(dbFolder / "rvk$bk" / (std::string("Person") + ext)), before.at(std::string("Person") + ext));
+    EXPECT_EQ(RunCli({"previous", dbFolder.string(), "--restore"}).status, 0);
+    EXPECT_TRUE(FilesIn(dbFolder) == before);
+  }
+}
+
+}  // namespace
+}  // namespace rav::test
