@@ -51,7 +51,12 @@ OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Pro
   if (!state.RecogniseSizeType(folder)) return OpenStatus::NotDatabase;
   std::error_code ec;
   if (!std::filesystem::exists(DefinitionPath(folder), ec)) return OpenStatus::NoDefinitionFile;
-  state.DBDef = std::make_unique<TDBDef>(DefinitionPath(folder), prompter);
+  try {
+    state.DBDef = std::make_unique<TDBDef>(DefinitionPath(folder), prompter);
+  } catch (const InOutError& e) {
+    prompter.Notify(Notice{NoticeKind::Error, e.what(), 110});
+    return OpenStatus::Unreadable;
+  }
   if (!state.DBDef->Complete()) {
     prompter.Notify(Notice{NoticeKind::Error, "File control.ged not complete", 110});
     return OpenStatus::Incomplete;

@@ -14,6 +14,7 @@ class TRecordTypeScan;
 enum class OpenStatus {
   NotDatabase,       // the folder has no size-type extension
   NoDefinitionFile,  // size-typed, but control.ged is missing
+  Unreadable,        // control.ged cannot be read (no plain file, no access)
   Incomplete,        // control.ged has no level-0 EOF line
   Opened,            // definitions read, nothing scanned yet
   NoRecordTypes,     // control.ged defines no record type

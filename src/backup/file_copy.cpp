@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_read.h"
 
 namespace rav {
 
@@ -58,11 +59,9 @@ void CopyBytes(int in, int out) {
 
 // Writes From's bytes and time into a new file at Path, flushed to disk.
 void WriteCopy(const std::string& from, const std::string& path) {
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.Get() < 0) throw InOutError::FromErrno(errno);
+  Descriptor in(OpenPlainFileForReading(from));
   struct stat st {};
   if (::fstat(in.Get(), &st) != 0) throw InOutError::FromErrno(errno);
-  if (S_ISDIR(st.st_mode)) throw InOutError::FromErrno(EISDIR);
   Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (out.Get() < 0) throw InOutError::FromErrno(errno);
   try {

@@ -14,6 +14,7 @@
 #include "backup/folder_entries.h"
 #include "definitions/db_defs.h"
 #include "platform/errors.h"
+#include "platform/file_read.h"
 #include "platform/file_sync.h"
 
 namespace rav {
@@ -132,8 +133,14 @@ class TreeInstaller {
 };
 
 void EmptyFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw InOutError::FromErrno(errno);
+  // Never through a link, never waiting on a FIFO.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) throw InOutError(errno == ELOOP || errno == ENXIO ? NotRegularText(path) : path + ": " + InOutError::FromErrno(errno).what());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    throw InOutError(NotRegularText(path));
+  }
   if (::close(fd) != 0) throw InOutError::FromErrno(errno);
 }
 

@@ -16,6 +16,7 @@
 #include "backup/folder_entries.h"
 #include "backup/name_pattern.h"
 #include "platform/errors.h"
+#include "platform/file_read.h"
 
 namespace rav {
 
@@ -220,7 +221,11 @@ std::vector<ArchiveItem> BackupItems(const std::string& dbFolder) {
   std::vector<ArchiveItem> items;
   auto add = [&](const std::string& storedFile, bool always) {
     const auto onDisk = FindIgnoringCase(dbFolder, storedFile);
-    if (!always && !(onDisk && std::filesystem::is_regular_file(JoinPath(dbFolder, *onDisk)))) return;
+    const bool plain = onDisk && std::filesystem::is_regular_file(JoinPath(dbFolder, *onDisk));
+    // A file that must be in the archive and is there, but is no plain
+    // file, would be read without end (a FIFO, a device).
+    if (always && onDisk && !plain) throw Error(NotRegularText(JoinPath(dbFolder, *onDisk)));
+    if (!always && !plain) return;
     items.push_back({dbName + "\\" + storedFile, JoinPath(dbFolder, onDisk.value_or(storedFile))});
   };
   add("control.ged", true);

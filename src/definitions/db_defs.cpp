@@ -1,11 +1,14 @@
 #include "definitions/db_defs.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "definitions/read_ged.h"
 #include "platform/errors.h"
+#include "platform/file_read.h"
 #include "platform/file_sync.h"
 
 namespace rav {
@@ -142,8 +145,13 @@ void ResetSizeLines(const std::string& fileName) {
   const std::string newPath = fs::path(fileName).replace_extension(".new").string();
   const std::string backupPath = fs::path(fileName).replace_extension(".gbu").string();
   {
-    std::FILE* in = std::fopen(fileName.c_str(), "rb");
-    if (!in) throw InOutError::FromErrno(errno);
+    const int inFd = OpenPlainFileForReading(fileName);
+    std::FILE* in = ::fdopen(inFd, "rb");
+    if (!in) {
+      const int err = errno;
+      ::close(inFd);
+      throw InOutError::FromErrno(err);
+    }
     std::FILE* out = std::fopen(newPath.c_str(), "wb");
     if (!out) {
       const int err = errno;

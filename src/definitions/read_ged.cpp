@@ -1,8 +1,12 @@
 #include "definitions/read_ged.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/errors.h"
+#include "platform/file_read.h"
 
 namespace rav {
 
@@ -36,8 +40,14 @@ bool ReadTextLine(std::FILE* file, std::string& line) {
   return true;
 }
 
-TReadGed::TReadGed(const std::string& fileName) : file_(std::fopen(fileName.c_str(), "rb")) {
-  if (!file_) throw InOutError::FromErrno(errno);
+TReadGed::TReadGed(const std::string& fileName) {
+  const int fd = OpenPlainFileForReading(fileName);
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) {
+    const int err = errno;
+    ::close(fd);
+    throw InOutError::FromErrno(err);
+  }
 }
 
 TReadGed::~TReadGed() { std::fclose(file_); }

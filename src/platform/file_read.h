@@ -1,8 +1,19 @@
 #pragma once
-// Reading an exact stretch of an open file.
+// Opening a database file for reading, and reading an exact stretch of it.
 #include <cstdint>
+#include <string>
 
 namespace rav {
+
+// "<path> is not a regular file": a FIFO, device, socket or folder stands
+// where a database file should be.
+std::string NotRegularText(const std::string& path);
+
+// Opens Path for reading and returns its descriptor. Only a plain file is
+// opened (a link to one counts as one): anything else is refused with
+// NotRegularText, without waiting on it. Other failures throw InOutError
+// with the system's message.
+int OpenPlainFileForReading(const std::string& path);
 
 // Reads Len bytes at Offset into Out. Throws InOutError "Read past end of
 // file" when the file ends first, "Disk read error" when a read fails.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/file_read.h"
 #include "platform/file_system.h"
 
 namespace rav {
@@ -219,10 +220,19 @@ class PosixFileSystem : public FileSystem {
  public:
   File Open(const std::string& path, OpenMode mode) override {
     int fd;
+    // Opening a FIFO waits for its other end unless told not to; only a
+    // plain file is then kept.
     do {
-      fd = ::open(path.c_str(), FlagsFor(mode) | O_CLOEXEC, 0666);
+      fd = ::open(path.c_str(), FlagsFor(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) Fail(path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw InOutError(NotRegularText(path));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return File(std::make_unique<PosixFile>(fd, path), path);
   }
 

@@ -13,16 +13,7 @@
 
 namespace rav {
 
-int OpenForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw InOutError::FromErrno(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw InOutError::FromErrno(EISDIR);
-  }
-  return fd;
-}
+int OpenForReading(const std::string& path) { return OpenPlainFileForReading(path); }
 
 TDataFile::TDataFile(const std::string& path, Prompter& prompter) : fd_(OpenForReading(path)), prompter_(prompter) {
   RefreshSize();

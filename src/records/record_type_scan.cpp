@@ -15,6 +15,9 @@ namespace rav {
 namespace {
 
 constexpr int32_t kMaxRin = 32767;
+// The longest index the reorganiser writes: the highest RIN rounded up to
+// whole blocks of 128 entries.
+constexpr int64_t kMaxIndexEntries = 32768;
 constexpr int32_t kAddressableChunks = 65535;
 
 std::string RinCaption(int32_t rin) {
@@ -166,7 +169,7 @@ int32_t TRecordTypeScan::SampleScore(int32_t chunk) {
   curRin_ = 0;
   int32_t samples = 0, hits = 0;
   TIndexFile::Cursor entries(*index_);
-  while (!entries.AtEnd() && samples < 10) {
+  while (!entries.AtEnd() && samples < 10 && curRin_ < kMaxIndexEntries) {
     const uint16_t entry = entries.Next();
     ++curRin_;
     if (entry == kNoRecord) continue;
@@ -183,7 +186,8 @@ void TRecordTypeScan::ScanRecordType() {
   data_->Load(readAhead_.Valid() ? readAhead_.Take() : std::move(spareImage_));
   const int64_t size = data_->Size();
   TIndexFile::Cursor entries(*index_);
-  const int64_t entryCount = index_->EntryCount();
+  // Entries past the longest index belong to no record: they are not read.
+  const int64_t entryCount = std::min(index_->EntryCount(), kMaxIndexEntries);
   if (progress_) progress_->ScanStarted(entryCount / 100);
   ScanScope scope(*data_, spareImage_, progress_);
 
@@ -204,7 +208,7 @@ void TRecordTypeScan::ScanRecordType() {
   const bool expert = state_.Expert;
   if (expert) gapList_.AddEnd(0);
 
-  while (!entries.AtEnd()) {
+  while (curRin_ < entryCount) {
     const uint16_t entry = entries.Next();
     ++curRin_;
     if (curRin_ % 100 == 0 && progress_) progress_->ScanStep();
@@ -218,11 +222,19 @@ void TRecordTypeScan::ScanRecordType() {
     SortByCaption(rows_, checked);
   }
   CheckSpaceFile();
+  CheckIndexLength();
   if (kMaxRin - counts_.lastRin < 10) {
     ++counts_.warnings;
     AddRecordRow(kKeyRins, std::to_string(kMaxRin - counts_.lastRin) + " left", "", -1, 0);
   }
   state_.ShowSummaryLine(recType_, counts_.records, counts_.errors, counts_.warnings, UsageText());
+}
+
+void TRecordTypeScan::CheckIndexLength() {
+  const int64_t excess = index_->EntryCount() - kMaxIndexEntries;
+  if (excess <= 0) return;
+  ++counts_.errors;
+  AddRecordRow(kKeyRins, "too long", "beyond format", kMaxIndexEntries * 2, excess * 2);
 }
 
 void TRecordTypeScan::CheckIndexedRecord(uint16_t entry, int64_t size) {

@@ -93,6 +93,8 @@ class TRecordTypeScan {
   int32_t SampleScore(int32_t chunk);
   void CheckIndexedRecord(uint16_t entry, int64_t size);
   void CheckSpaceFile();
+  // An index longer than the format allows: the entries beyond are damage.
+  void CheckIndexLength();
   void FindLostRecords();
   void ScanGap(int64_t start, int64_t len);
   void AddRecordRow(int64_t key, std::string status, std::string remarks, int64_t start, int64_t size);
