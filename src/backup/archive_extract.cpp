@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "backup/folder_entries.h"
+#include "platform/free_space.h"
 
 namespace rav {
 
@@ -73,6 +74,31 @@ std::vector<std::string> SafeComponents(const std::string& name) {
   return components;
 }
 
+// The largest file a database can hold: 65535 chunks of the largest size,
+// padded to whole data blocks, with one block to spare for a file that
+// runs on past its stated end.
+constexpr zip_uint64_t kDataBlock = 8064;
+constexpr zip_uint64_t kMaxDatabaseFile = (65535 * 144 + kDataBlock - 1) / kDataBlock * kDataBlock + kDataBlock;
+// control.ged, lists.dat and Local.ini have no limit of their own; this one
+// is far beyond any real one.
+constexpr zip_uint64_t kMaxTextFile = 64 << 20;
+
+bool IsTextFileName(const std::string& name) {
+  return EqualIgnoringCase(name, "control.ged") || EqualIgnoringCase(name, "lists.dat") ||
+         EqualIgnoringCase(name, "Local.ini");
+}
+
+// Names are looked up ignoring letter case, so two that differ only in
+// case would be one file on disk: which one is meant cannot be told.
+std::string CaseKey(const std::vector<std::string>& components) {
+  std::string key;
+  for (const std::string& part : components) {
+    for (char c : part) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    key += '/';
+  }
+  return key;
+}
+
 bool IsSpecialFile(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
@@ -89,6 +115,7 @@ std::vector<PlannedEntry> PlanExtraction(zip_t* archive) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   std::vector<PlannedEntry> plan;
   std::map<std::vector<std::string>, size_t> fileSlots;
+  std::map<std::string, std::vector<std::string>> caseKeys;
   for (zip_int64_t i = 0; i < count; ++i) {
     const zip_uint64_t index = static_cast<zip_uint64_t>(i);
     const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
@@ -104,7 +131,14 @@ std::vector<PlannedEntry> PlanExtraction(zip_t* archive) {
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0) throw ArchiveError(zip_strerror(archive));
     entry.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+    for (size_t depth = 1; depth <= entry.components.size(); ++depth) {
+      const std::vector<std::string> prefix(entry.components.begin(), entry.components.begin() + depth);
+      const auto [known, fresh] = caseKeys.emplace(CaseKey(prefix), prefix);
+      if (!fresh && known->second != prefix) throw ArchiveError(kFaultyArchive);
+    }
     if (!entry.folder) {
+      const zip_uint64_t limit = IsTextFileName(entry.components.back()) ? kMaxTextFile : kMaxDatabaseFile;
+      if (!(stat.valid & ZIP_STAT_SIZE) || entry.size > limit) throw ArchiveError(kFaultyArchive);
       const auto [slot, added] = fileSlots.emplace(entry.components, plan.size());
       if (!added) {
         plan[slot->second] = std::move(entry);
@@ -154,6 +188,7 @@ void WriteEntry(zip_t* archive, const PlannedEntry& entry, const std::string& pa
   std::string failure;
   int writeError = 0;
   std::vector<char> buffer(1 << 20);
+  zip_uint64_t total = 0;
   for (;;) {
     const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
     if (got < 0) {
@@ -161,6 +196,12 @@ void WriteEntry(zip_t* archive, const PlannedEntry& entry, const std::string& pa
       break;
     }
     if (got == 0) break;
+    // An entry never inflates beyond the size it declared and was checked by.
+    total += static_cast<zip_uint64_t>(got);
+    if (total > entry.size) {
+      failure = kFaultyArchive;
+      break;
+    }
     for (zip_int64_t done = 0; done < got;) {
       const ssize_t put = ::write(fd, buffer.data() + done, static_cast<size_t>(got - done));
       if (put < 0) {
@@ -239,6 +280,10 @@ std::vector<std::string> ExtractArchiveReportingCause(const std::string& archive
 
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec))) throw ArchiveError(std::string("Can't open folder: ") + folder);
+  zip_uint64_t needed = 0;
+  for (const PlannedEntry& entry : plan) needed += entry.size;
+  const std::optional<uint64_t> free = FreeSpaceOf(folder);
+  if (free && needed > *free) throw ArchiveError(kFaultyArchive);
   std::vector<std::string> topLevel, added;
   for (const PlannedEntry& entry : plan) {
     const std::string& name = entry.components.front();

@@ -9,6 +9,7 @@
 #include "maintenance/rebuild_files.h"
 #include "maintenance/saved_list.h"
 #include "platform/errors.h"
+#include "platform/path.h"
 
 namespace rav {
 
@@ -42,10 +43,12 @@ const char* PrevStatusName(PrevStatus status) {
 }
 
 TPreviousVersion::TPreviousVersion(std::string dbFolder, std::vector<std::string> recordTypes, FileSystem& files)
-    : dbFolder_(std::move(dbFolder)),
-      prevFolder_(PrevFolderOf(dbFolder_)),
-      recordTypes_(std::move(recordTypes)),
-      files_(files) {}
+    : dbFolder_(std::move(dbFolder)), prevFolder_(PrevFolderOf(dbFolder_)), files_(files) {
+  // A name from control.ged that is no plain name ("../x") would lead out
+  // of the folders: no file of it is looked at, moved or deleted.
+  for (std::string& name : recordTypes)
+    if (IsPlainName(name)) recordTypes_.push_back(std::move(name));
+}
 
 std::string TPreviousVersion::PrevFile(const std::string& name) const { return FolderFile(prevFolder_, name); }
 
