@@ -8,7 +8,9 @@
 
 #include "app/database_lock.h"
 #include "platform/errors.h"
+#include "platform/path.h"
 #include "records/record_type_scan.h"
+#include "undo/journalled_change.h"
 
 namespace rav {
 
@@ -42,6 +44,15 @@ TReadAhead ReadAheadOf(const TDatabaseState& state, int recType, TFileImage reus
 
 }  // namespace
 
+void SettleUndoJournal(const std::string& folder, Prompter& prompter) {
+  try {
+    for (const std::string& text : UndoJournal(folder).Settle())
+      prompter.Notify(Notice{NoticeKind::Information, text, 0});
+  } catch (const std::exception& e) {
+    prompter.Notify(Notice{NoticeKind::Warning, std::string("The undo journal could not be settled: ") + e.what(), 0});
+  }
+}
+
 OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Prompter& prompter) {
   state.DBFolder = folder;
   state.DBDef.reset();
@@ -49,6 +60,9 @@ OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Pro
   state.ErrorSet = 0;
   state.WarningSet = 0;
   if (!state.RecogniseSizeType(folder)) return OpenStatus::NotDatabase;
+  // Before anything is read: an interrupted change may have left control.ged
+  // set aside in the journal.
+  SettleUndoJournal(folder, prompter);
   std::error_code ec;
   if (!std::filesystem::exists(DefinitionPath(folder), ec)) return OpenStatus::NoDefinitionFile;
   try {
@@ -111,9 +125,16 @@ bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* l
   FolderLock none;
   const ExclusiveUse use(lock ? *lock : none, folder, "lists.dat re-creation", prompter);
   if (!use.Granted()) return false;
+  UndoJournal journal(folder);
+  JournalledChange change(journal, ChangeKind::ListsFile);
+  change.Whole("lists.dat", false, std::string());
+  change.Whole(LastComponent(DefinitionPath(folder)));
+  change.Whole("control.gbu");
+  change.Begin();
   std::FILE* file = std::fopen(lists.c_str(), "wb");
   if (!file || std::fclose(file) != 0) throw InOutError::FromErrno(errno);
   ResetSizeLines(DefinitionPath(folder));
+  change.Finish();
   return true;
 }
 

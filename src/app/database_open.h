@@ -45,10 +45,14 @@ OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Pro
 // until the first empty name or a wrong-size-type stop.
 bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHost& host);
 
-// OpenDefinitions, then BuildRecordSheets. Read-only: never re-creates
-// lists.dat. Without a host the scans are kept only while they run.
+// OpenDefinitions, then BuildRecordSheets. Read-only but for settling the
+// undo journal after a crash: never re-creates lists.dat. Without a host the scans are kept only while they run.
 OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter,
                        RecordSheetHost* host = nullptr);
+
+// Settles what a crash left unfinished in the database's undo journal,
+// with a notice for each change settled (a failure is a warning).
+void SettleUndoJournal(const std::string& folder, Prompter& prompter);
 
 // Offers to re-create a missing lists.dat (and resets the SIZE lines of
 // control.ged, so that Kinhold rebuilds its lists). True when it did. The

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/file_read.h"
 #include "platform/file_sync.h"
+#include "undo/journalled_change.h"
 
 namespace rav {
 
@@ -60,6 +61,8 @@ void RemoveExtracted(const std::string& temp, const std::vector<std::string>& to
 struct StagedFile {
   std::string staged;
   std::string target;
+  uint64_t size = 0;
+  uint64_t hash = 0;
 };
 
 // Moves every file of Source, folders included, into Target under a
@@ -74,15 +77,27 @@ class TreeInstaller {
       Undo();
       return false;
     }
-    bool ok = true;
-    for (const StagedFile& file : staged_) {
-      if (::rename(file.staged.c_str(), file.target.c_str()) != 0) {
-        ::unlink(file.staged.c_str());
-        ok = false;
+    // The replaced files go into the undo journal, moved rather than
+    // copied; any failure puts every one of them back.
+    try {
+      UndoJournal journal(target);
+      JournalledChange change(journal, ChangeKind::Restore);
+      for (const StagedFile& file : staged_) {
+        const std::string name = file.target.substr(target.size() + 1);
+        change.Whole(name, true, file.size, file.hash);
       }
+      change.Begin();
+      for (const StagedFile& file : staged_) {
+        change.SetAside(file.target.substr(target.size() + 1));
+        if (::rename(file.staged.c_str(), file.target.c_str()) != 0) throw InOutError::FromErrno(errno);
+      }
+      for (const std::string& folder : touchedFolders_) FlushFolder(folder);
+      change.Finish();
+    } catch (const std::exception&) {
+      Undo();
+      return false;
     }
-    for (const std::string& folder : touchedFolders_) FlushFolder(folder);
-    return ok;
+    return true;
   }
 
  private:
@@ -90,7 +105,8 @@ class TreeInstaller {
     touchedFolders_.push_back(target);
     for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
       const std::string name = entry.path().filename().string();
-      if (top && EqualIgnoringCase(name, kTempFolderName)) continue;  // the folder the restore works in
+      // The folder the restore works in, and the journal that keeps what it replaces.
+      if (top && (EqualIgnoringCase(name, kTempFolderName) || EqualIgnoringCase(name, kUndoFolderName))) continue;
       const fs::file_status status = entry.symlink_status();
       const std::string existing = JoinPath(target, FindIgnoringCase(target, name).value_or(name));
       if (fs::is_directory(status)) {
@@ -117,9 +133,11 @@ class TreeInstaller {
     const std::string staged = target + kStagedSuffix;
     ::unlink(staged.c_str());
     MoveNew(source, staged);
-    staged_.push_back({staged, target});
+    staged_.push_back({staged, target, 0, 0});
     const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
     if (::utimensat(AT_FDCWD, staged.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0) throw InOutError::FromErrno(errno);
+    staged_.back().size = SystemFiles().Open(staged, OpenMode::Read).Size();
+    staged_.back().hash = HashOfFile(SystemFiles(), staged);
   }
 
   void Undo() {
@@ -162,13 +180,21 @@ RestoreResult RestoreControlGed(const std::string& dbFolder, const std::string& 
   const auto archived = FindIgnoringCase(extracted, "control.ged");
   if (!archived) return RestoreResult::Failed;
   const std::string target = ExistingOrNamed(dbFolder, "control.ged");
+  const std::string lists = ExistingOrNamed(dbFolder, "lists.dat");
+  UndoJournal journal(dbFolder);
+  JournalledChange change(journal, ChangeKind::RestoreControlGed);
+  change.Whole(LastComponent(target));
+  change.Whole(fs::path(LastComponent(target)).replace_extension(".gbu").string());  // as ResetSizeLines names it
+  change.Whole(LastComponent(lists), false, std::string());
   try {
+    change.Begin();
     CopyFileReplacing(JoinPath(extracted, *archived), target);
   } catch (const Error&) {
     return RestoreResult::Failed;
   }
   ResetSizeLines(target);
-  EmptyFile(ExistingOrNamed(dbFolder, "lists.dat"));
+  EmptyFile(lists);
+  change.Finish();
   return RestoreResult::Restored;
 }
 

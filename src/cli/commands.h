@@ -9,5 +9,6 @@ void AddCheckCommands(CLI::App& app, int& status);        // check, show
 void AddRepairCommands(CLI::App& app, int& status);       // erase, use-spare
 void AddMaintenanceCommands(CLI::App& app, int& status);  // reorganise, resize, previous
 void AddBackupCommands(CLI::App& app, int& status);       // backup, archives, restore, import-*, export, delete-archive
+void AddUndoCommands(CLI::App& app, int& status);         // undo
 
 }  // namespace rav::cli

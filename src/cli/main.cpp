@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   rav::cli::AddRepairCommands(app, status);
   rav::cli::AddMaintenanceCommands(app, status);
   rav::cli::AddBackupCommands(app, status);
+  rav::cli::AddUndoCommands(app, status);
   rav::cli::AddHelpCommand(app, status);
 
   const bool json = WantsJson(argc, argv);

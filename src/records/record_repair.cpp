@@ -4,8 +4,9 @@
 
 #include "app/database_state.h"
 #include "platform/errors.h"
-#include "platform/file_patch.h"
+#include "platform/path.h"
 #include "records/index_file.h"
+#include "undo/journalled_change.h"
 
 namespace rav {
 
@@ -22,14 +23,10 @@ bool Confirmed(Prompter& prompter, const std::string& text, std::vector<Button> 
 
 }  // namespace
 
-bool TRecordRepair::Write(const std::string& path, int64_t offset, const std::string& bytes, const char* prefix) {
-  try {
-    PatchFile(path, offset, bytes, files_);
-    return true;
-  } catch (const std::exception& e) {
-    prompter_.Notify(Notice{NoticeKind::Error, std::string(prefix) + e.what(), 100});
-    return false;
-  }
+std::string TRecordRepair::DatabaseFolder() const { return ParentFolder(sheet_.BasePath()); }
+
+std::string TRecordRepair::FileName(const char* extension) const {
+  return LastComponent(sheet_.BasePath()) + extension;
 }
 
 void TRecordRepair::MarkChanged() {
@@ -49,8 +46,18 @@ RepairOutcome TRecordRepair::EraseRecord(int64_t key, int32_t rin) {
                  {Button::Ok, Button::Cancel}, 55))
     return RepairOutcome::NotDone;
   view_.RemoveRow();
-  const bool ok = Write(sheet_.BasePath() + ".ind", 2 * (static_cast<int64_t>(rin) - 1), Word(kNoRecord),
-                        "Error in Erase Index entry: ");
+  bool ok = true;
+  try {
+    UndoJournal journal(DatabaseFolder(), files_);
+    JournalledChange change(journal, ChangeKind::Erase, LastComponent(sheet_.BasePath()), rin);
+    change.Patch(FileName(".ind"), 2 * (static_cast<uint64_t>(rin) - 1), Word(kNoRecord));
+    change.Begin();
+    change.ApplyPatch(0);
+    change.Finish();
+  } catch (const std::exception& e) {
+    prompter_.Notify(Notice{NoticeKind::Error, std::string("Error in Erase Index entry: ") + e.what(), 100});
+    ok = false;
+  }
   MarkChanged();
   return ok ? RepairOutcome::Written : RepairOutcome::Failed;
 }
@@ -75,26 +82,28 @@ RepairOutcome TRecordRepair::UseSpareRecord(int64_t key, int32_t rin) {
       !Confirmed(prompter_, "Replace existing record, Rin " + std::to_string(rin) + "?", {Button::Yes, Button::No}, 0))
     return RepairOutcome::NotDone;
   view_.RemoveRow();
-  const std::string indexPath = sheet_.BasePath() + ".ind";
-  const int64_t entryAt = 2 * (static_cast<int64_t>(rin) - 1);
-  const uint16_t oldEntry = sheet_.IndexEntry(rin);
-  bool ok = Write(indexPath, entryAt, Word(static_cast<uint16_t>(key / chunk)), "Error in Update Index entry: ");
-  if (ok) {
-    try {
-      const std::string path = sheet_.BasePath() + ".dat";
-      std::string mark = ReadFileBytesAt(path, key + 3, 1, files_);
-      mark[0] = static_cast<char>(mark[0] & 0x7F);
-      PatchFile(path, key + 3, mark, files_);
-    } catch (const std::exception& e) {
-      prompter_.Notify(
-          Notice{NoticeKind::Error, std::string("Error in clear data deleted-flag entry: ") + e.what(), 100});
-      // The index must not point at a record that is still marked deleted.
-      try {
-        PatchFile(indexPath, entryAt, Word(oldEntry), files_);
-      } catch (const std::exception&) {
-      }
-      ok = false;
-    }
+  // The index entry and the deleted mark change together or not at all: a
+  // RIN pointed at a copy still marked deleted would be a new fault.
+  const char* prefix = "Error in Update Index entry: ";
+  bool ok = true;
+  try {
+    UndoJournal journal(DatabaseFolder(), files_);
+    JournalledChange change(journal, ChangeKind::UseSpare, LastComponent(sheet_.BasePath()), rin);
+    change.Patch(FileName(".ind"), 2 * (static_cast<uint64_t>(rin) - 1), Word(static_cast<uint16_t>(key / chunk)));
+    prefix = "Error in clear data deleted-flag entry: ";
+    const std::string dataPath = JoinPath(DatabaseFolder(), FileName(".dat"));
+    char mark = 0;
+    files_.Open(dataPath, OpenMode::Read).ReadExactlyAt(static_cast<uint64_t>(key) + 3, &mark, 1);
+    change.Patch(FileName(".dat"), static_cast<uint64_t>(key) + 3, std::string(1, static_cast<char>(mark & 0x7F)));
+    prefix = "Error in Update Index entry: ";
+    change.Begin();
+    change.ApplyPatch(0);
+    prefix = "Error in clear data deleted-flag entry: ";
+    change.ApplyPatch(1);
+    change.Finish();
+  } catch (const std::exception& e) {
+    prompter_.Notify(Notice{NoticeKind::Error, std::string(prefix) + e.what(), 100});
+    ok = false;
   }
   MarkChanged();
   return ok ? RepairOutcome::Written : RepairOutcome::Failed;

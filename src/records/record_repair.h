@@ -30,6 +30,8 @@ enum class RepairOutcome {
 
 class TRecordRepair {
  public:
+  // Each repair is recorded in the database's undo journal, and written
+  // whole or not at all.
   TRecordRepair(TRecordTypeScan& sheet, TDatabaseState& state, Prompter& prompter, RepairView& view,
                 FileSystem& files = SystemFiles())
       : sheet_(sheet), state_(state), prompter_(prompter), view_(view), files_(files) {}
@@ -42,7 +44,8 @@ class TRecordRepair {
   RepairOutcome UseSpareRecord(int64_t key, int32_t rin);
 
  private:
-  bool Write(const std::string& path, int64_t offset, const std::string& bytes, const char* prefix);
+  std::string DatabaseFolder() const;
+  std::string FileName(const char* extension) const;
   void MarkChanged();
 
   TRecordTypeScan& sheet_;

@@ -39,12 +39,19 @@ inline fs::path WriteDatabase(const fs::path& parent, const std::string& name,
 
 // File name -> content of every plain file in Folder and below (names
 // relative to Folder, "/" separated).
+// The database's own files: the undo journal, which keeps what a restore
+// replaced, has tests of its own.
 inline std::map<std::string, std::string> FolderContents(const fs::path& folder) {
   std::map<std::string, std::string> contents;
   std::error_code ec;
   if (!fs::exists(folder, ec)) return contents;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) contents[fs::relative(entry.path(), folder).generic_string()] = ReadFileBytes(entry.path());
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory() && it->path().filename() == "rvk$undo") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) contents[fs::relative(it->path(), folder).generic_string()] = ReadFileBytes(it->path());
+  }
   return contents;
 }
 

@@ -1,0 +1,290 @@
+// The undo journal: every journalled change taken back to the byte, refusals
+// after a later edit, failures at every step, and settling after a crash.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "app/database_open.h"
+#include "backup/restore.h"
+#include "backup/zip_backup.h"
+#include "backup_fixture.h"
+#include "platform/errors.h"
+#include "records/index_file.h"
+#include "records/record_repair.h"
+#include "support/checked_database.h"
+#include "support/failing_file_system.h"
+#include "undo/journalled_change.h"
+
+namespace rav::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file and folder of the database, with its bytes and time, leaving
+// out the journal itself.
+std::map<std::string, std::string> DatabaseFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, bytes] : FolderSnapshot(folder)) {
+    if (name.rfind("rvk$undo", 0) == 0) continue;
+    std::string entry = bytes;
+    if (name.back() != '/') {
+      const auto time = fs::last_write_time(folder / name).time_since_epoch().count();
+      entry += "@" + std::to_string(time);
+    }
+    files[name] = entry;
+  }
+  return files;
+}
+
+Record Person(int rin) { return Record(rin).Text(0, "Person " + std::to_string(rin)); }
+
+// Person 1, 2 and 3 indexed; a deleted-marked copy of 2 lies between 1 and 2.
+DatabaseBuilder People() {
+  DatabaseBuilder db("oak.tav");
+  db.Ged(GedText().Record("Person", {{"Name", "text"}}).Line("1 SIZE 40"));
+  db.Type("Person").Add(Person(1)).Lost(Person(2).Text(0, "old").Deleted()).Add(Person(2)).Add(Person(3));
+  return db;
+}
+
+std::tm AnyTime() {
+  std::tm when{};
+  when.tm_year = 125;
+  when.tm_mon = 2;
+  when.tm_mday = 14;
+  return when;
+}
+
+struct NoView : RepairView {};
+
+class Undo : public ::testing::Test {
+ public:
+  std::string Folder() const { return checked_.folder.string(); }
+
+  RepairOutcome Erase(int rin, FileSystem& files = SystemFiles()) {
+    checked_.prompter.Answer(Button::Ok);
+    TRecordRepair repair(checked_.Sheet(0), checked_.state, checked_.prompter, view_, files);
+    return repair.EraseRecord(checked_.Sheet(0).IndexEntry(rin) * 16, rin);
+  }
+  RepairOutcome UseSpare(FileSystem& files = SystemFiles()) {
+    int64_t spare = -1;
+    for (const TRecordRow& row : checked_.RowsOf(0))
+      if (row.status == "spare") spare = row.key;
+    checked_.prompter.Answer(Button::Ok).Answer(Button::Yes);
+    TRecordRepair repair(checked_.Sheet(0), checked_.state, checked_.prompter, view_, files);
+    return repair.UseSpareRecord(spare, 2);
+  }
+  void RecreateLists() {
+    fs::remove(checked_.folder / "lists.dat");  // gone, as Kinhold can leave it
+    checked_.prompter.Answer(Button::Yes);
+    ASSERT_TRUE(CheckListsFile(Folder(), checked_.prompter));
+  }
+  RestoreResult Restore(bool controlGedOnly) {
+    const fs::path made = checked_.tmp / "made";
+    fs::create_directories(made);
+    const fs::path other = WriteDatabase(made, "oak.tav", {"Person"}, "new");
+    const std::string archive = SaveAsZip(other.string(), made.string(), '-', AnyTime());
+    return RestoreFromArchive(Folder(), archive, controlGedOnly, checked_.prompter);
+  }
+  UndoResult UndoNewest() { return UndoJournal(Folder()).UndoNewest(); }
+
+  CheckedDatabase checked_{People(), {.expert = true}};
+  NoView view_;
+};
+
+TEST_F(Undo, EachChangeIsTakenBackToTheByteAndTheTime) {
+  struct Change {
+    std::string name;
+    std::function<void(Undo&)> prepare, change;
+  };
+  const std::function<void(Undo&)> nothing = [](Undo&) {};
+  const std::vector<Change> changes = {
+      {"erase", nothing, [](Undo& t) { EXPECT_EQ(t.Erase(3), RepairOutcome::Written); }},
+      {"use spare", nothing, [](Undo& t) { EXPECT_EQ(t.UseSpare(), RepairOutcome::Written); }},
+      {"lists.dat", [](Undo& t) { fs::remove(t.checked_.folder / "lists.dat"); }, [](Undo& t) { t.RecreateLists(); }},
+      {"restore", nothing, [](Undo& t) { EXPECT_EQ(t.Restore(false), RestoreResult::Restored); }},
+      {"restore control.ged", nothing, [](Undo& t) { EXPECT_EQ(t.Restore(true), RestoreResult::Restored); }},
+  };
+  for (const auto& [name, prepare, change] : changes) {
+    prepare(*this);
+    const auto before = DatabaseFiles(checked_.folder);
+    change(*this);
+    EXPECT_NE(DatabaseFiles(checked_.folder), before) << name;
+    ASSERT_EQ(UndoJournal(Folder()).List().size(), 1u) << name;
+    const UndoResult result = UndoNewest();
+    EXPECT_EQ(result.Outcome, UndoOutcome::Undone) << name << ": " << result.Message;
+    EXPECT_EQ(DatabaseFiles(checked_.folder), before) << name;
+    EXPECT_TRUE(UndoJournal(Folder()).List().empty()) << name;
+    EXPECT_TRUE(FolderSnapshot(checked_.folder / "rvk$undo").empty()) << name;
+  }
+  EXPECT_EQ(UndoNewest().Outcome, UndoOutcome::Nothing);
+}
+
+TEST_F(Undo, NewestFirstAndOnlyTheLastTwentyKept) {
+  const auto before = DatabaseFiles(checked_.folder);
+  EXPECT_EQ(Erase(1), RepairOutcome::Written);
+  EXPECT_EQ(Erase(2), RepairOutcome::Written);
+  auto list = UndoJournal(Folder()).List();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Rin, 2);
+  EXPECT_EQ(list[0].RecordType, "Person");
+  EXPECT_EQ(list[0].Kind, ChangeKind::Erase);
+  EXPECT_EQ(UndoNewest().Outcome, UndoOutcome::Undone);
+  EXPECT_EQ(UndoNewest().Outcome, UndoOutcome::Undone);
+  EXPECT_EQ(DatabaseFiles(checked_.folder), before);
+
+  for (int i = 0; i < 11; ++i) {
+    RecreateLists();
+    EXPECT_EQ(Restore(true), RestoreResult::Restored);
+  }
+  list = UndoJournal(Folder()).List();
+  ASSERT_EQ(list.size(), kUndoChangesKept);
+  EXPECT_EQ(list.front().Kind, ChangeKind::RestoreControlGed);
+  EXPECT_EQ(list.front().Number, 22);  // numbering starts again in an empty journal
+  EXPECT_EQ(list.back().Number, 3);    // the first two went
+  EXPECT_EQ(list.back().Kind, ChangeKind::ListsFile);
+}
+
+TEST_F(Undo, RefusedAfterALaterEditNamingTheFile) {
+  EXPECT_EQ(Erase(3), RepairOutcome::Written);
+  const fs::path index = checked_.folder / "Person.ind";
+  std::string bytes = ReadFileBytes(index);
+  bytes[0] = '\x07';  // Kinhold wrote another entry since
+  WriteFileBytes(index, bytes);
+  const auto edited = DatabaseFiles(checked_.folder);
+  const UndoResult result = UndoNewest();
+  EXPECT_EQ(result.Outcome, UndoOutcome::Refused);
+  EXPECT_EQ(result.Message, "Person.ind has changed since the repair of RIN 3");
+  EXPECT_EQ(DatabaseFiles(checked_.folder), edited);
+  EXPECT_EQ(UndoJournal(Folder()).List().size(), 1u);
+
+  // A restore is refused the same way once a restored file was touched.
+  fs::remove_all(checked_.folder / "rvk$undo");
+  EXPECT_EQ(Restore(false), RestoreResult::Restored);
+  WriteFileBytes(checked_.folder / "control.ged", ReadFileBytes(checked_.folder / "control.ged") + "0 TRLR\r\n");
+  EXPECT_EQ(UndoNewest().Message, "control.ged has changed since the restore");
+}
+
+TEST_F(Undo, TheJournalIsNoRecordTypeNoBackupEntryAndNoRestoreTarget) {
+  EXPECT_EQ(Erase(3), RepairOutcome::Written);
+  // Names that a careless pattern could take for database files.
+  WriteFileBytes(checked_.folder / "rvk$undo" / "Person.ind", "xx");
+  EXPECT_EQ(CountIndexFiles(Folder()), 1);
+  EXPECT_EQ(ListRecordTypes(Folder()), std::vector<std::string>{"Person"});
+  for (const ArchiveItem& item : BackupItems(Folder()))
+    EXPECT_EQ(item.StoredName.find("rvk$undo"), std::string::npos) << item.StoredName;
+  EXPECT_EQ(checked_.Recheck(), OpenStatus::Scanned);
+  EXPECT_EQ(checked_.sheets.size(), 1u);
+  EXPECT_FALSE(checked_.state.HasErrors);
+  fs::remove(checked_.folder / "rvk$undo" / "Person.ind");
+
+  // An archive that carries a journal of its own does not replace this one.
+  const fs::path made = checked_.tmp / "hostile";
+  fs::create_directories(made / "oak.tav" / "rvk$undo" / "000001");
+  WriteFileBytes(made / "oak.tav" / "rvk$undo" / "000001" / "change", "forged");
+  WriteFileBytes(made / "oak.tav" / "control.ged", ReadFileBytes(checked_.folder / "control.ged"));
+  const std::string archive = (checked_.tmp / "hostile.zip").string();
+  WriteArchive(archive, {{"oak.tav\\control.ged", (made / "oak.tav" / "control.ged").string()},
+                         {"oak.tav\\rvk$undo\\000001\\change", (made / "oak.tav" / "rvk$undo" / "000001" / "change").string()}});
+  EXPECT_EQ(RestoreFromArchive(Folder(), archive, false, checked_.prompter), RestoreResult::Restored);
+  const auto list = UndoJournal(Folder()).List();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].Kind, ChangeKind::Erase);
+}
+
+// A failure at any step of a change leaves the folder as it was or the
+// change done and journalled; in either case what the journal holds undoes
+// to the original bytes.
+TEST_F(Undo, AFailureAtAnyStepOfAChangeOrAnUndoLosesNothing) {
+  const auto original = DatabaseFiles(checked_.folder);
+  const std::string index = ReadFileBytes(checked_.folder / "Person.ind");
+  const std::string data = ReadFileBytes(checked_.folder / "Person.dat");
+  auto reset = [&] {
+    fs::remove_all(checked_.folder / "rvk$undo");
+    WriteFileBytes(checked_.folder / "Person.ind", index);
+    WriteFileBytes(checked_.folder / "Person.dat", data);
+  };
+  int runs = 0;
+  ForEachFault(
+      [&] {
+        reset();
+        checked_.Sheet(0).ReScan();
+      },
+      [&](FileSystem& files) { UseSpare(files); },
+      [&](const FaultRun& run) {
+        ++runs;
+        const std::string where = std::string(StepName(run.Step)) + " " + std::to_string(run.Count);
+        SettleUndoJournal(Folder(), checked_.prompter);
+        const auto list = UndoJournal(Folder()).List();
+        if (!list.empty()) {
+          EXPECT_EQ(UndoNewest().Outcome, UndoOutcome::Undone) << where;
+        }
+        EXPECT_EQ(ReadFileBytes(checked_.folder / "Person.ind"), index) << where;
+        EXPECT_EQ(ReadFileBytes(checked_.folder / "Person.dat"), data) << where;
+      });
+  EXPECT_GT(runs, 10);
+
+  ForEachFault(
+      [&] {
+        reset();
+        checked_.Sheet(0).ReScan();
+        ASSERT_EQ(UseSpare(), RepairOutcome::Written);
+      },
+      [&](FileSystem& files) {
+        const UndoResult result = UndoJournal(Folder(), files).UndoNewest();
+        if (result.Outcome != UndoOutcome::Undone) throw Error(result.Message);
+      },
+      [&](const FaultRun& run) {
+        const std::string where = std::string(StepName(run.Step)) + " " + std::to_string(run.Count);
+        SettleUndoJournal(Folder(), checked_.prompter);
+        if (!UndoJournal(Folder()).List().empty()) {
+          EXPECT_EQ(UndoNewest().Outcome, UndoOutcome::Undone) << where;
+        }
+        EXPECT_EQ(ReadFileBytes(checked_.folder / "Person.ind"), index) << where;
+        EXPECT_EQ(ReadFileBytes(checked_.folder / "Person.dat"), data) << where;
+      });
+  reset();
+  EXPECT_EQ(DatabaseFiles(checked_.folder).size(), original.size());
+}
+
+// A child makes and undoes changes until it is killed at a random moment;
+// opening the database afterwards settles the journal, and undoing what it
+// holds gives back the original bytes.
+TEST_F(Undo, KilledAtRandomPointsOfChangesAndUndosLosesNothing) {
+  const auto original = DatabaseFiles(checked_.folder);
+  const std::string index = ReadFileBytes(checked_.folder / "Person.ind");
+  const std::string lists = ReadFileBytes(checked_.folder / "lists.dat");
+  std::mt19937 random(15);
+  std::uniform_int_distribution<int> delay(2000, 25000);  // past the child's start
+  int settled = 0;
+  for (int run = 0; run < 200; ++run) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl(RAVKIT_UNDO_CRASH_CHILD, RAVKIT_UNDO_CRASH_CHILD, Folder().c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::usleep(static_cast<useconds_t>(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+
+    checked_.prompter.Clear();
+    SettleUndoJournal(Folder(), checked_.prompter);
+    settled += static_cast<int>(checked_.prompter.Notices().size());
+    UndoJournal journal(Folder());
+    for (size_t i = journal.List().size(); i > 0; --i)
+      ASSERT_EQ(journal.UndoNewest().Outcome, UndoOutcome::Undone) << "run " << run;
+    ASSERT_EQ(ReadFileBytes(checked_.folder / "Person.ind"), index) << "run " << run;
+    ASSERT_EQ(ReadFileBytes(checked_.folder / "lists.dat"), lists) << "run " << run;
+    ASSERT_TRUE(FolderSnapshot(checked_.folder / "rvk$undo").empty()) << "run " << run;
+  }
+  EXPECT_GT(settled, 0);  // some kills landed inside a change or an undo
+  EXPECT_EQ(DatabaseFiles(checked_.folder), original);
+}
+
+}  // namespace
+}  // namespace rav::test
