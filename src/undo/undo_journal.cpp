@@ -17,6 +17,7 @@ constexpr const char* kRecordName = "change";
 constexpr const char* kDoneName = "done";
 constexpr const char* kUndoingName = "undoing";
 constexpr const char* kGoneSuffix = ".gone";
+constexpr const char* kReplaceTempSuffix = ".rv$";  // ReplaceFile's temporary beside its target
 
 // The number of a change folder ("000012"), or -1 for any other name.
 int NumberOf(const std::string& name) {
@@ -203,6 +204,10 @@ bool UndoJournal::IsDoneNow(const ChangeRecord& record) {
 
 std::string UndoJournal::SettleUnfinished(const std::string& changeFolder) {
   const ChangeRecord record = ReadRecord(changeFolder);
+  // A whole file being written when the change stopped is left under the
+  // file layer's temporary name beside it; it is no part of the database.
+  for (const WholeItem& w : record.Wholes)
+    if (files_.KindOf(Path(w.Name) + kReplaceTempSuffix) == EntryKind::File) files_.Remove(Path(w.Name) + kReplaceTempSuffix);
   if (IsDoneNow(record)) {
     ReplaceFileWith(files_, JoinPath(changeFolder, kDoneName), AfterStatesText(StatesNow(record)));
     return Title(record) + " was interrupted after its last write; it is kept as done and can be undone.";
