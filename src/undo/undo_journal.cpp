@@ -94,7 +94,12 @@ std::string UndoJournal::NewChangeFolder() {
   }
   const std::string change = JoinPath(folder, FolderName(next));
   files_.CreateFolder(change);
-  files_.FlushFolder(folder);
+  try {
+    files_.FlushFolder(folder);
+  } catch (...) {
+    RemoveQuietly(files_, change);
+    throw;
+  }
   return change;
 }
 

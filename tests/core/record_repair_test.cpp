@@ -145,7 +145,9 @@ TEST(RepairFaults, EraseAndUseSpareLoseNothingAtAnyStep) {
         }
         const std::string label = std::string(spare ? "use-spare " : "erase ") + StepName(step) + " " +
                                   std::to_string(count);
-        const auto after = FolderSnapshot(f.checked.folder);
+        auto after = FolderSnapshot(f.checked.folder);
+        // The undo journal's folder may stay, empty, once a change was begun.
+        after.erase("rvk$undo/");
         if (outcome == RepairOutcome::Failed) {
           EXPECT_EQ(after, before) << label;
           const std::string said = f.checked.prompter.Notices().back().text;
