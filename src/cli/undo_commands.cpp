@@ -72,6 +72,9 @@ int RunUndo(const UndoArgs& args) {
   const std::string folder = DatabaseFolder(args.folder);
   TDatabaseState state;
   if (!state.RecogniseSizeType(folder)) return ReportCannotOpen(OpenStatus::NotDatabase, folder, prompter, args.json);
+  FolderLock lock;
+  const LockMode mode = args.list ? LockMode::Shared : LockMode::Exclusive;
+  if (!LockForCommand(lock, folder, mode, "undo", prompter)) return ReportInUse(prompter, args.json);
   try {
     SettleUndoJournal(folder, prompter);
     UndoJournal journal(folder);

@@ -110,6 +110,8 @@ TEST(DatabaseLock, CommandsAgainstAHolder) {
       {LockMode::Shared, "check", {"use-spare", "DB", "Person", "--at", "0", "--yes"}, 3},
       {LockMode::Shared, "check", {"restore", "ARCHIVE", "DB", "--control-ged-only"}, 3},
       {LockMode::Shared, "check", {"previous", "DB", "--restore"}, 3},
+      {LockMode::Shared, "check", {"undo", "DB", "--yes"}, 3},
+      {LockMode::Exclusive, "reorganise", {"undo", "DB", "--list"}, 3},
       {LockMode::Shared, "backup", {"check", "DB"}, 0},
       {LockMode::Shared, "check", {"backup", "DB", "--to", "BACKUPS"}, 0},
   };
