@@ -97,7 +97,7 @@ TEST(EraseRecord, WriteFailureIsReportedAndFlagsAreSet) {
   f.checked.prompter.Answer(Button::Ok);
   EXPECT_EQ(f.repair.EraseRecord(0, 1), RepairOutcome::Failed);
   EXPECT_EQ(f.checked.prompter.Notices().back().text,
-            "Error in Erase Index entry: Access denied (" + (f.checked.folder / "Person.ind").string() + ")");
+            "Error in Erase Index entry: " + (f.checked.folder / "Person.ind").string() + " is not a regular file");
   EXPECT_EQ(f.checked.prompter.Notices().back().help, 100);
   EXPECT_TRUE(f.checked.state.RecordsChanged);
 }
