@@ -252,10 +252,10 @@ TEST_F(Undo, AFailureAtAnyStepOfAChangeOrAnUndoLosesNothing) {
 // A child makes and undoes changes until it is killed at a random moment;
 // opening the database afterwards settles the journal, and undoing what it
 // holds gives back the original bytes.
-// Disabled: in about half of the runs the final comparison finds Person.dat
-// (its bytes or its time) not as it was, although every index and lists.dat
-// comparison on the way holds. The journal's handling of a kill inside a
-// use-spare or its undo must be mended before this runs again.
+// Disabled: in about half of the runs the final comparison of every file with
+// its modification time fails, although the bytes of Person.ind and lists.dat
+// hold after every kill; a kill inside an undo seems not always to put a
+// file's time back. That must be mended before this runs again.
 TEST_F(Undo, DISABLED_KilledAtRandomPointsOfChangesAndUndosLosesNothing) {
   const auto original = DatabaseFiles(checked_.folder);
   const std::string index = ReadFileBytes(checked_.folder / "Person.ind");
