@@ -12,17 +12,27 @@ namespace rav {
 
 std::string NotRegularText(const std::string& path) { return path + " is not a regular file"; }
 
-int OpenPlainFileForReading(const std::string& path) {
-  // Opening a FIFO for reading waits for a writer unless told not to.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw InOutError::FromErrno(errno);
+int OpenPlainFile(const std::string& path, int flags) {
+  // Opening a FIFO waits for its other end unless told not to; only a plain
+  // file is then kept, and it is read and written blocking as usual.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fd;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw InOutError(NotRegularText(path));
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const int fdFlags = ::fcntl(fd, F_GETFL);
+  if (fdFlags >= 0) ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
+  return fd;
+}
+
+int OpenPlainFileForReading(const std::string& path) {
+  const int fd = OpenPlainFile(path, O_RDONLY);
+  if (fd < 0) throw InOutError::FromErrno(errno);
   return fd;
 }
 

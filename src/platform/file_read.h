@@ -15,6 +15,10 @@ std::string NotRegularText(const std::string& path);
 // with the system's message.
 int OpenPlainFileForReading(const std::string& path);
 
+// The same with the system's open Flags, for the file layer: returns -1 with
+// errno set when the open itself fails.
+int OpenPlainFile(const std::string& path, int flags);
+
 // Reads Len bytes at Offset into Out. Throws InOutError "Read past end of
 // file" when the file ends first, "Disk read error" when a read fails.
 void ReadExactly(int fd, int64_t offset, void* out, int64_t len);

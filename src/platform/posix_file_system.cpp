@@ -219,20 +219,8 @@ EntryKind KindOfMode(mode_t mode) {
 class PosixFileSystem : public FileSystem {
  public:
   File Open(const std::string& path, OpenMode mode) override {
-    int fd;
-    // Opening a FIFO waits for its other end unless told not to; only a
-    // plain file is then kept.
-    do {
-      fd = ::open(path.c_str(), FlagsFor(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenPlainFile(path, FlagsFor(mode));
     if (fd < 0) Fail(path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      throw InOutError(NotRegularText(path));
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return File(std::make_unique<PosixFile>(fd, path), path);
   }
 
