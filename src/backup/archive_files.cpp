@@ -1,17 +1,15 @@
 #include "backup/archive_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "backup/file_copy.h"
-#include "backup/folder_entries.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
+#include "platform/path.h"
 
 namespace rav {
 
-std::string AddZipToBackups(const std::string& file, const std::string& backupFolder, std::string* reason) {
+std::string AddZipToBackups(const std::string& file, const std::string& backupFolder, std::string* reason,
+                            FileSystem& files) {
   try {
-    CopyFileReplacing(file, JoinPath(backupFolder, LastComponent(file)));
+    CopyFileReplacing(files, file, JoinPath(backupFolder, LastComponent(file)));
     return kZipAdded;
   } catch (const Error& e) {
     if (reason) *reason = e.what();
@@ -23,16 +21,21 @@ std::string ExportTarget(const std::string& archive, const std::string& folder) 
   return JoinPath(folder, LastComponent(archive));
 }
 
-std::string ExportArchive(const std::string& archive, const std::string& folder) {
+std::string ExportArchive(const std::string& archive, const std::string& folder, FileSystem& files) {
   const std::string target = ExportTarget(archive, folder);
-  CopyFileReplacing(archive, target);
+  CopyFileReplacing(files, archive, target);
   return target;
 }
 
-bool DeleteArchive(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  return ::unlink(path.c_str()) == 0;
+bool DeleteArchive(const std::string& path, FileSystem& files) {
+  try {
+    const EntryKind kind = files.KindOf(path);
+    if (kind == EntryKind::None || kind == EntryKind::Folder) return false;
+    files.Remove(path);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
 }
 
 }  // namespace rav

@@ -3,6 +3,8 @@
 // another folder, and the deletion of a chosen archive.
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace rav {
 
 inline constexpr const char* kZipAdded = "ZIP file added";
@@ -12,19 +14,21 @@ inline constexpr const char* kDeleteFailed = "Delete failed";
 
 // Copies File into BackupFolder under its own name, replacing a file of that
 // name and keeping the file's time. Returns the result line; a failure
-// (Reason receives the system's message) leaves the backup folder as it was.
-std::string AddZipToBackups(const std::string& file, const std::string& backupFolder, std::string* reason = nullptr);
+// (Reason receives the system's message and the path) leaves the backup
+// folder as it was.
+std::string AddZipToBackups(const std::string& file, const std::string& backupFolder, std::string* reason = nullptr,
+                            FileSystem& files = SystemFiles());
 
 // Where an export of Archive into Folder goes: Folder and the archive's
 // file name, with one separator between them (also for a root folder).
 std::string ExportTarget(const std::string& archive, const std::string& folder);
 
 // Copies Archive into Folder, replacing a file of that name and keeping the
-// file's time; returns the path written. Throws InOutError with the
-// system's message.
-std::string ExportArchive(const std::string& archive, const std::string& folder);
+// file's time; returns the path written. Throws FileError with the system's
+// message and the path; on a failure Folder is as it was.
+std::string ExportArchive(const std::string& archive, const std::string& folder, FileSystem& files = SystemFiles());
 
 // Deletes the archive file at Path; false when it could not be deleted.
-bool DeleteArchive(const std::string& path);
+bool DeleteArchive(const std::string& path, FileSystem& files = SystemFiles());
 
 }  // namespace rav

@@ -11,7 +11,7 @@
 
 #include "backup/archive_extract.h"
 #include "backup/database_name_pattern.h"
-#include "backup/file_copy.h"
+#include "platform/file_actions.h"
 #include "backup/folder_entries.h"
 #include "backup/name_pattern.h"
 #include "backup/restore.h"
@@ -69,13 +69,13 @@ bool CopyAll(const std::string& temp, const std::string& dataFolder) {
   std::vector<std::string> moved;
   try {
     for (const std::string& name : names) {
-      MoveNew(JoinPath(temp, name), JoinPath(dataFolder, name));
+      MoveNew(SystemFiles(), JoinPath(temp, name), JoinPath(dataFolder, name));
       moved.push_back(name);
     }
   } catch (const Error&) {
     for (const std::string& name : moved) {
       try {
-        MoveNew(JoinPath(dataFolder, name), JoinPath(temp, name));
+        MoveNew(SystemFiles(), JoinPath(dataFolder, name), JoinPath(temp, name));
       } catch (const Error&) {
         fs::remove_all(JoinPath(dataFolder, name), ec);
       }

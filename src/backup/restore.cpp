@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "backup/archive_extract.h"
-#include "backup/file_copy.h"
+#include "platform/file_actions.h"
 #include "backup/folder_entries.h"
 #include "definitions/db_defs.h"
 #include "platform/errors.h"
@@ -132,7 +132,7 @@ class TreeInstaller {
     if (IsRealFolder(target)) throw InOutError::FromErrno(EISDIR);
     const std::string staged = target + kStagedSuffix;
     ::unlink(staged.c_str());
-    MoveNew(source, staged);
+    MoveNew(SystemFiles(), source, staged);
     staged_.push_back({staged, target, 0, 0});
     const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
     if (::utimensat(AT_FDCWD, staged.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0) throw InOutError::FromErrno(errno);
@@ -188,7 +188,7 @@ RestoreResult RestoreControlGed(const std::string& dbFolder, const std::string& 
   change.Whole(LastComponent(lists), false, std::string());
   try {
     change.Begin();
-    CopyFileReplacing(JoinPath(extracted, *archived), target);
+    CopyFileReplacing(SystemFiles(), JoinPath(extracted, *archived), target);
   } catch (const Error&) {
     return RestoreResult::Failed;
   }

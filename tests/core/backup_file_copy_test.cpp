@@ -2,7 +2,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "backup/file_copy.h"
+#include "platform/file_actions.h"
 #include "backup_fixture.h"
 #include "platform/errors.h"
 
@@ -15,9 +15,9 @@ using test::TempFolder;
 TEST(CopyFileReplacing, AFailedCopyLeavesTheTargetAsItWas) {
   TempFolder tmp;
   test::WriteFileBytes(tmp / "target", "kept");
-  EXPECT_THROW(CopyFileReplacing((tmp / "missing").string(), (tmp / "target").string()), InOutError);
+  EXPECT_THROW(CopyFileReplacing(SystemFiles(), (tmp / "missing").string(), (tmp / "target").string()), InOutError);
   fs::create_directory(tmp / "folder");
-  EXPECT_THROW(CopyFileReplacing((tmp / "folder").string(), (tmp / "target").string()), InOutError);
+  EXPECT_THROW(CopyFileReplacing(SystemFiles(), (tmp / "folder").string(), (tmp / "target").string()), InOutError);
   EXPECT_EQ(test::ReadFileBytes(tmp / "target"), "kept");
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.Path()), fs::directory_iterator()), 2);
 }
@@ -26,7 +26,7 @@ TEST(MoveNew, NeverReplacesAnExistingEntry) {
   TempFolder tmp;
   fs::create_directories(tmp / "from" / "sub");
   fs::create_directories(tmp / "to");
-  EXPECT_THROW(MoveNew((tmp / "from").string(), (tmp / "to").string()), InOutError);
+  EXPECT_THROW(MoveNew(SystemFiles(), (tmp / "from").string(), (tmp / "to").string()), InOutError);
   EXPECT_TRUE(fs::exists(tmp / "from" / "sub"));
   EXPECT_TRUE(fs::is_empty(tmp / "to"));
 }
@@ -46,13 +46,13 @@ TEST(MoveNew, CopiesATreeAcrossFileSystemsKeepingTimes) {
   test::WriteFileBytes(other / "oak.tav" / "rvk$bk" / "flag", "");
   test::SetModTime(other / "oak.tav" / "Person.dat", 1500000000);
 
-  MoveNew((other / "oak.tav").string(), (tmp / "oak.tav").string());
+  MoveNew(SystemFiles(), (other / "oak.tav").string(), (tmp / "oak.tav").string());
   EXPECT_EQ(test::FolderContents(tmp / "oak.tav"),
             (std::map<std::string, std::string>{{"Person.dat", "data"}, {"rvk$bk/flag", ""}}));
   EXPECT_EQ(test::ModTime(tmp / "oak.tav" / "Person.dat"), 1500000000);
   EXPECT_FALSE(fs::exists(other / "oak.tav"));
   fs::create_directories(other / "oak.tav");
-  EXPECT_THROW(MoveNew((other / "oak.tav").string(), (tmp / "oak.tav").string()), InOutError);
+  EXPECT_THROW(MoveNew(SystemFiles(), (other / "oak.tav").string(), (tmp / "oak.tav").string()), InOutError);
   fs::remove_all(other);
 }
 

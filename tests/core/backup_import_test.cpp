@@ -175,7 +175,8 @@ TEST(ArchiveFiles, AddZipToBackupsCopiesKeepingTheTime) {
   std::string reason;
   EXPECT_EQ(AddZipToBackups((tmp / "elsewhere" / kArchiveName).string(), (tmp / "absent").string(), &reason),
             kZipFailed);
-  EXPECT_EQ(reason, "File not found");
+  // The system's message, and where it happened.
+  EXPECT_EQ(reason.rfind("File not found (" + (tmp / "absent").string() + "/", 0), 0u) << reason;
   EXPECT_FALSE(fs::exists(tmp / "absent"));
 }
 
