@@ -1,27 +1,18 @@
 #include "backup/archive_extract.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <exception>
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 
-#include "backup/folder_entries.h"
+#include "platform/file_actions.h"
 #include "platform/free_space.h"
+#include "platform/path.h"
+#include "platform/worker_threads.h"
 
 namespace rav {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -99,14 +90,20 @@ std::string CaseKey(const std::vector<std::string>& components) {
   return key;
 }
 
+// The kind of a file in the Unix mode an entry may carry, as the ZIP
+// format stores it.
+constexpr zip_uint32_t kUnixTypeMask = 0170000;
+constexpr zip_uint32_t kUnixPlainFile = 0100000;
+constexpr zip_uint32_t kUnixFolder = 0040000;
+
 bool IsSpecialFile(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
     throw ArchiveError(zip_strerror(archive));
   if (system != ZIP_OPSYS_UNIX) return false;
-  const mode_t type = (attributes >> 16) & S_IFMT;
-  return type != 0 && type != S_IFREG && type != S_IFDIR;
+  const zip_uint32_t type = (attributes >> 16) & kUnixTypeMask;
+  return type != 0 && type != kUnixPlainFile && type != kUnixFolder;
 }
 
 // Every entry checked, before anything is written. Of several entries
@@ -158,128 +155,112 @@ std::string PathBelow(const std::string& folder, const std::vector<std::string>&
 
 // Creates Folder's sub-folders one level at a time, refusing to pass
 // through anything that is not a real folder (a link could lead out).
-void MakeFolders(const std::string& folder, const std::vector<std::string>& components, size_t count) {
+void MakeFolders(FileSystem& files, const std::string& folder, const std::vector<std::string>& components,
+                 size_t count) {
   for (size_t level = 1; level <= count; ++level) {
     const std::string path = PathBelow(folder, components, level);
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (fs::is_directory(status)) continue;
-    if (fs::exists(status)) throw ArchiveError(std::string("Can't create folder: ") + path);
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw ExtractWriteError(errno, path);
+    const EntryKind kind = files.KindOf(path);
+    if (kind == EntryKind::Folder) continue;
+    if (kind != EntryKind::None) throw ArchiveError(std::string("Can't create folder: ") + path);
+    try {
+      files.CreateFolder(path);
+    } catch (const FileError& e) {
+      if (e.Code() != EEXIST || files.KindOf(path) != EntryKind::Folder) throw;
+    }
   }
 }
 
-void WriteEntry(zip_t* archive, const PlannedEntry& entry, const std::string& path) {
-  // A file of that name is replaced by a new one, never written through:
-  // it could be a link or share its data with a file elsewhere.
-  struct stat existing {};
-  if (::lstat(path.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) throw ArchiveError(std::string("Can't create file: ") + path);
-    if (::unlink(path.c_str()) != 0) throw ExtractWriteError(errno, path);
+// A file of that name is replaced by a new one, never written through:
+// it could be a link or share its data with a file elsewhere.
+File CreateEntryFile(FileSystem& files, const std::string& path) {
+  const EntryKind kind = files.KindOf(path);
+  if (kind == EntryKind::Folder) throw ArchiveError(std::string("Can't create file: ") + path);
+  if (kind != EntryKind::None) files.Remove(path);
+  return files.Open(path, OpenMode::CreateNew);
+}
+
+struct EntryReader {
+  explicit EntryReader(zip_file_t* file) : file(file) {}
+  ~EntryReader() {
+    if (file) zip_fclose(file);
   }
-  zip_file_t* in = zip_fopen_index(archive, entry.index, 0);
-  if (!in) throw ArchiveError(zip_strerror(archive));
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int err = errno;
-    zip_fclose(in);
-    throw ExtractWriteError(err, path);
-  }
-  std::string failure;
-  int writeError = 0;
+  EntryReader(const EntryReader&) = delete;
+  EntryReader& operator=(const EntryReader&) = delete;
+  zip_file_t* file;
+};
+
+// Copies the entry's bytes into Out; an entry never inflates beyond the
+// size it declared and was checked by.
+void CopyEntry(zip_t* archive, const PlannedEntry& entry, File& out) {
+  EntryReader in(zip_fopen_index(archive, entry.index, 0));
+  if (!in.file) throw ArchiveError(zip_strerror(archive));
   std::vector<char> buffer(1 << 20);
   zip_uint64_t total = 0;
   for (;;) {
-    const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
-    if (got < 0) {
-      failure = zip_file_strerror(in);
-      break;
-    }
+    const zip_int64_t got = zip_fread(in.file, buffer.data(), buffer.size());
+    if (got < 0) throw ArchiveError(zip_file_strerror(in.file));
     if (got == 0) break;
-    // An entry never inflates beyond the size it declared and was checked by.
     total += static_cast<zip_uint64_t>(got);
-    if (total > entry.size) {
-      failure = kFaultyArchive;
-      break;
-    }
-    for (zip_int64_t done = 0; done < got;) {
-      const ssize_t put = ::write(fd, buffer.data() + done, static_cast<size_t>(got - done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        writeError = errno;
-        break;
-      }
-      done += put;
-    }
-    if (writeError) break;
+    if (total > entry.size) throw ArchiveError(kFaultyArchive);
+    out.Write(buffer.data(), static_cast<size_t>(got));
   }
-  if (zip_fclose(in) != 0 && failure.empty() && !writeError) failure = zip_strerror(archive);
-  if (failure.empty() && !writeError && ::fsync(fd) != 0) writeError = errno;
-  if (failure.empty() && !writeError) {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive, entry.index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME)) {
-      const struct timespec times[2] = {{0, UTIME_NOW}, {stat.mtime, 0}};
-      ::futimens(fd, times);
-    }
-  }
-  if (::close(fd) != 0 && failure.empty() && !writeError) writeError = errno;
-  if (writeError) throw ExtractWriteError(writeError, path);
-  if (!failure.empty()) throw ArchiveError(failure);
+  const int closed = zip_fclose(in.file);
+  in.file = nullptr;
+  if (closed != 0) throw ArchiveError(zip_strerror(archive));
 }
 
-// Writes the planned files, one entry at a time per thread, each thread
-// reading through its own handle on the archive.
-void WriteFiles(const std::string& archivePath, zip_t* opened, const std::vector<PlannedEntry>& plan,
-                const std::string& folder) {
-  std::vector<size_t> files;
-  for (size_t i = 0; i < plan.size(); ++i)
-    if (!plan[i].folder) files.push_back(i);
-  std::stable_sort(files.begin(), files.end(), [&](size_t a, size_t b) { return plan[a].size > plan[b].size; });
+void WriteEntry(FileSystem& files, zip_t* archive, const PlannedEntry& entry, const std::string& path) {
+  File out = CreateEntryFile(files, path);
+  CopyEntry(archive, entry, out);
+  out.Flush();
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, entry.index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME))
+    out.SetModified(FileTime{static_cast<int64_t>(stat.mtime), 0});
+  out.Close();
+}
 
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr firstFailure;
-  std::mutex errorLock;
-  auto work = [&](zip_t* archive) {
+// Writes the planned files, the largest first, one entry at a time per
+// worker, each worker reading through its own handle on the archive.
+void WriteFiles(FileSystem& files, const std::string& archivePath, zip_t* opened,
+                const std::vector<PlannedEntry>& plan, const std::string& folder) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < plan.size(); ++i)
+    if (!plan[i].folder) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return plan[a].size > plan[b].size; });
+
+  std::vector<ArchivePtr> own(WorkerCount(order.size()));
+  RunOnWorkers(order.size(), [&](size_t item, size_t worker) {
     try {
-      for (size_t k; !failed && (k = next++) < files.size();) {
-        const PlannedEntry& entry = plan[files[k]];
-        WriteEntry(archive, entry, PathBelow(folder, entry.components, entry.components.size()));
+      zip_t* archive = opened;
+      if (worker > 0) {
+        if (!own[worker]) own[worker] = OpenArchive(archivePath);
+        archive = own[worker].get();
       }
-    } catch (const ExtractWriteError&) {
-      std::lock_guard<std::mutex> hold(errorLock);
-      if (!failed.exchange(true)) firstFailure = std::current_exception();
+      const PlannedEntry& entry = plan[order[item]];
+      WriteEntry(files, archive, entry, PathBelow(folder, entry.components, entry.components.size()));
+    } catch (const ArchiveError&) {
+      throw;
+    } catch (const FileError& e) {
+      throw ExtractWriteError(e);
     } catch (const std::exception& e) {
-      std::lock_guard<std::mutex> hold(errorLock);
-      if (!failed.exchange(true)) firstFailure = std::make_exception_ptr(ArchiveError(e.what()));
+      throw ArchiveError(e.what());
     }
-  };
-  const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), files.size());
-  std::vector<std::thread> workers;
-  for (size_t t = 1; t < threads; ++t)
-    workers.emplace_back([&] {
-      try {
-        ArchivePtr own = OpenArchive(archivePath);
-        work(own.get());
-      } catch (const std::exception& e) {
-        std::lock_guard<std::mutex> hold(errorLock);
-        if (!failed.exchange(true)) firstFailure = std::make_exception_ptr(ArchiveError(e.what()));
-      }
-    });
-  work(opened);
-  for (std::thread& worker : workers) worker.join();
-  if (failed) std::rethrow_exception(firstFailure);
+  });
 }
 
 }  // namespace
 
-std::vector<std::string> ExtractArchiveReportingCause(const std::string& archivePath, const std::string& folder) {
+std::vector<std::string> ExtractArchiveReportingCause(const std::string& archivePath, const std::string& folder,
+                                                      FileSystem& files, const EntryFilter& wanted) {
   ArchivePtr archive = OpenArchive(archivePath);
-  const std::vector<PlannedEntry> plan = PlanExtraction(archive.get());
+  std::vector<PlannedEntry> plan = PlanExtraction(archive.get());
+  if (wanted)
+    plan.erase(std::remove_if(plan.begin(), plan.end(),
+                              [&](const PlannedEntry& entry) { return !wanted(entry.components, entry.folder); }),
+               plan.end());
 
-  std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(folder, ec))) throw ArchiveError(std::string("Can't open folder: ") + folder);
+  if (files.KindOf(folder) != EntryKind::Folder) throw ArchiveError(std::string("Can't open folder: ") + folder);
   zip_uint64_t needed = 0;
   for (const PlannedEntry& entry : plan) needed += entry.size;
   const std::optional<uint64_t> free = FreeSpaceOf(folder);
@@ -289,23 +270,29 @@ std::vector<std::string> ExtractArchiveReportingCause(const std::string& archive
     const std::string& name = entry.components.front();
     if (std::find(topLevel.begin(), topLevel.end(), name) != topLevel.end()) continue;
     topLevel.push_back(name);
-    if (!fs::exists(fs::symlink_status(JoinPath(folder, name), ec))) added.push_back(name);
+    if (files.KindOf(JoinPath(folder, name)) == EntryKind::None) added.push_back(name);
   }
   try {
-    for (const PlannedEntry& entry : plan)
-      MakeFolders(folder, entry.components, entry.folder ? entry.components.size() : entry.components.size() - 1);
-    WriteFiles(archivePath, archive.get(), plan, folder);
+    try {
+      for (const PlannedEntry& entry : plan)
+        MakeFolders(files, folder, entry.components,
+                    entry.folder ? entry.components.size() : entry.components.size() - 1);
+    } catch (const FileError& e) {
+      throw ExtractWriteError(e);
+    }
+    WriteFiles(files, archivePath, archive.get(), plan, folder);
   } catch (...) {
     // What this extraction added goes again; what was there before stays.
-    for (const std::string& name : added) fs::remove_all(JoinPath(folder, name), ec);
+    for (const std::string& name : added) RemoveQuietly(files, JoinPath(folder, name));
     throw;
   }
   return topLevel;
 }
 
-std::vector<std::string> ExtractArchive(const std::string& archivePath, const std::string& folder) {
+std::vector<std::string> ExtractArchive(const std::string& archivePath, const std::string& folder, FileSystem& files,
+                                        const EntryFilter& wanted) {
   try {
-    return ExtractArchiveReportingCause(archivePath, folder);
+    return ExtractArchiveReportingCause(archivePath, folder, files, wanted);
   } catch (const ExtractWriteError&) {
     throw;
   } catch (const std::exception&) {
@@ -313,7 +300,18 @@ std::vector<std::string> ExtractArchive(const std::string& archivePath, const st
   }
 }
 
-ExtractWriteError::ExtractWriteError(int err, const std::string& path)
-    : ArchiveError(std::string(std::strerror(err)) + " (" + path + ")") {}
+std::vector<std::vector<std::string>> ArchiveFilePaths(const std::string& archivePath) {
+  try {
+    ArchivePtr archive = OpenArchive(archivePath);
+    std::vector<std::vector<std::string>> paths;
+    for (const PlannedEntry& entry : PlanExtraction(archive.get()))
+      if (!entry.folder) paths.push_back(entry.components);
+    return paths;
+  } catch (const std::exception&) {
+    throw ArchiveError(kFaultyArchive);
+  }
+}
+
+ExtractWriteError::ExtractWriteError(const FileError& failure) : ArchiveError(failure.what()) {}
 
 }  // namespace rav

@@ -2,10 +2,12 @@
 // Extracting a ZIP archive below a folder. An archive is outside input:
 // every stored name is checked before anything is written, and nothing
 // outside the folder is ever created, replaced or followed.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_system.h"
 
 namespace rav {
 
@@ -25,18 +27,31 @@ class ArchiveError : public Error {
 // message is the system's, followed by the path in parentheses.
 class ExtractWriteError : public ArchiveError {
  public:
-  ExtractWriteError(int err, const std::string& path);
+  explicit ExtractWriteError(const FileError& failure);
 };
 
-// Extracts every entry of the archive below Folder (which must exist),
-// creating sub-folders as the stored names require (both "/" and "\"
-// separate them) and replacing files of the same name; each file takes
-// its entry's modification time. Returns the names the archive holds at
-// the top of Folder, in archive order. Throws ArchiveError.
-std::vector<std::string> ExtractArchiveReportingCause(const std::string& archivePath, const std::string& folder);
+// Which entries to extract, by their path below the folder; every entry
+// of the archive is checked all the same.
+using EntryFilter = std::function<bool(const std::vector<std::string>& components, bool folder)>;
+
+// Extracts every entry of the archive (or those Wanted) below Folder
+// (which must exist), creating sub-folders as the stored names require
+// (both "/" and "\" separate them) and replacing files of the same name;
+// each file takes its entry's modification time. Returns the names the
+// extraction wrote at the top of Folder, in archive order. Throws
+// ArchiveError; on a failure what the extraction added at the top of
+// Folder is removed again.
+std::vector<std::string> ExtractArchiveReportingCause(const std::string& archivePath, const std::string& folder,
+                                                      FileSystem& files = SystemFiles(),
+                                                      const EntryFilter& wanted = {});
 
 // The same, with every failure of the archive reported as one ArchiveError
 // whose message is "Faulty ZIP archive"; a write failure is thrown as it is.
-std::vector<std::string> ExtractArchive(const std::string& archivePath, const std::string& folder);
+std::vector<std::string> ExtractArchive(const std::string& archivePath, const std::string& folder,
+                                        FileSystem& files = SystemFiles(), const EntryFilter& wanted = {});
+
+// The paths of the archive's files below the folder it would be extracted
+// into, checked as for an extraction; throws "Faulty ZIP archive".
+std::vector<std::vector<std::string>> ArchiveFilePaths(const std::string& archivePath);
 
 }  // namespace rav
