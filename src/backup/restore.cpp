@@ -86,6 +86,7 @@ class TreeInstaller {
         const std::string name = file.target.substr(target.size() + 1);
         change.Whole(name, true, file.size, file.hash);
       }
+      for (const std::string& folder : createdFolders_) change.Folder(folder.substr(target.size() + 1));
       change.Begin();
       for (const StagedFile& file : staged_) {
         change.SetAside(file.target.substr(target.size() + 1));

@@ -125,6 +125,7 @@ std::string ChangeRecordText(const ChangeRecord& r) {
   for (const WholeItem& w : r.Wholes)
     out << "file\t" << w.Name << "\t" << (w.Existed ? 1 : 0) << "\t" << (w.Saved.empty() ? "-" : w.Saved) << "\t"
         << Optional(w.NewSize) << "\t" << Optional(w.NewHash) << "\n";
+  for (const std::string& folder : r.Folders) out << "folder\t" << folder << "\n";
   out << "end\n";
   return out.str();
 }
@@ -161,6 +162,9 @@ ChangeRecord ParseChangeRecord(const std::string& text) {
       WholeItem w{CheckedName(f[1]), f[2] == "1", f[3] == "-" ? "" : CheckedName(f[3]), OptionalOf(f[4]),
                   OptionalOf(f[5])};
       r.Wholes.push_back(std::move(w));
+    } else if (f[0] == "folder") {
+      Need(f, 2);
+      r.Folders.push_back(CheckedName(f[1]));
     } else if (f[0] == "end") {
       ended = true;
     }

@@ -53,6 +53,7 @@ struct ChangeRecord {
   int32_t Rin = 0;
   std::vector<PatchItem> Patches;
   std::vector<WholeItem> Wholes;
+  std::vector<std::string> Folders;  // folders the change made, each after its parent
 };
 
 std::string ChangeRecordText(const ChangeRecord& record);

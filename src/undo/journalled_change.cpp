@@ -66,6 +66,8 @@ void JournalledChange::Whole(const std::string& name, bool moveAside, uint64_t n
   item.NewHash = newHash;
 }
 
+void JournalledChange::Folder(const std::string& name) { record_.Folders.push_back(name); }
+
 void JournalledChange::Begin() {
   FileSystem& files = journal_.Files();
   folder_ = journal_.NewChangeFolder();
@@ -88,6 +90,9 @@ void JournalledChange::Begin() {
 
 void JournalledChange::ApplyPatch(size_t index) {
   const PatchItem& p = record_.Patches.at(index);
+  // Writing the bytes a file already holds would change only its time,
+  // which nothing could tell apart from a patch never written.
+  if (p.NewBytes == p.OldBytes) return;
   File file = journal_.Files().Open(JoinPath(journal_.DatabaseFolder(), p.Name), OpenMode::ReadWrite);
   file.WriteAt(p.Offset, p.NewBytes);
   file.Flush();
@@ -119,7 +124,12 @@ bool JournalledChange::Abandon() {
   if (!begun_ || settled_) return true;
   settled_ = true;
   try {
-    journal_.Revert(folder_, record_, nullptr);
+    try {
+      journal_.MarkUndoing(folder_);
+    } catch (const std::exception&) {
+      // Without the mark a crash midway is still settled, as an unfinished change.
+    }
+    journal_.Revert(folder_, record_, nullptr, false);
     journal_.Retire(folder_);
     return true;
   } catch (const std::exception&) {

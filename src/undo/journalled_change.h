@@ -36,6 +36,9 @@ class JournalledChange {
              const std::optional<std::string>& newBytes = std::nullopt);
   // Before Begin, for a file too big to hold in memory: its size and hash.
   void Whole(const std::string& name, bool moveAside, uint64_t newSize, uint64_t newHash);
+  // Before Begin: the folder Name was made for the change (parents first);
+  // taking the change back removes it while it is empty.
+  void Folder(const std::string& name);
 
   // Records the change and keeps the files it replaces, all on the disk.
   // On a failure nothing is left of the change and nothing was changed.

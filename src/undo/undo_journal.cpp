@@ -36,6 +36,23 @@ bool SameTime(FileTime a, FileTime b) { return a.Seconds == b.Seconds && a.Nanos
 
 std::string Title(const ChangeRecord& r) { return ChangeTitle(r.Kind, r.RecordType, r.Rin); }
 
+// The folders, relative to the database folder ("" for itself), whose
+// entries a revert of Record may change.
+std::vector<std::string> FoldersTouched(const ChangeRecord& record) {
+  std::vector<std::string> folders = {""};
+  auto add = [&](const std::string& name) {
+    const std::string parent = ParentFolder(name);
+    if (std::find(folders.begin(), folders.end(), parent) == folders.end()) folders.push_back(parent);
+  };
+  for (const WholeItem& w : record.Wholes) add(w.Name);
+  for (const std::string& folder : record.Folders) add(folder);
+  return folders;
+}
+
+std::string TakenBackNotice(const ChangeRecord& r) {
+  return Title(r) + " was interrupted; it has been taken back and the files are as they were before it.";
+}
+
 }  // namespace
 
 std::string UndoTimeText(int64_t time) {
@@ -163,17 +180,30 @@ void WritePatch(FileSystem& files, const std::string& path, uint64_t offset, con
 
 }  // namespace
 
+void UndoJournal::MarkUndoing(const std::string& changeFolder) {
+  ReplaceFileWith(files_, JoinPath(changeFolder, kUndoingName), "");
+}
+
 // Every step can run again after a crash: a patch is written back only where
 // the file holds the change's bytes; a kept file is moved back only while it
 // is still in the journal; a file the change created is removed only while
-// it is as the change left it (After) or, for an unfinished change, at all.
+// it is as the change left it (After) or, for an unfinished change, at all;
+// a folder the change made is removed only while it is empty.
+// A patch's file gets its old time back with its old bytes; a pass resumed
+// after a crash between the two also gives the time to a file that already
+// holds the old bytes. A first pass leaves such a file alone: the change
+// never reached it.
 void UndoJournal::Revert(const std::string& changeFolder, const ChangeRecord& record,
-                         const std::vector<AfterState>* after) {
+                         const std::vector<AfterState>* after, bool resumed) {
   for (auto p = record.Patches.rbegin(); p != record.Patches.rend(); ++p) {
     const std::string path = Path(p->Name);
-    if (BytesAt(files_, path, *p) != p->NewBytes || p->NewBytes == p->OldBytes) continue;
-    WritePatch(files_, path, p->Offset, p->OldBytes);
-    files_.SetModified(path, p->OldTime);
+    const std::optional<std::string> bytes = BytesAt(files_, path, *p);
+    if (bytes == p->NewBytes && p->NewBytes != p->OldBytes) {
+      WritePatch(files_, path, p->Offset, p->OldBytes);
+    } else if (!(resumed && bytes == p->OldBytes)) {
+      continue;
+    }
+    if (!SameTime(files_.Modified(path), p->OldTime)) files_.SetModified(path, p->OldTime);
   }
   for (auto w = record.Wholes.rbegin(); w != record.Wholes.rend(); ++w) {
     const std::string path = Path(w->Name);
@@ -190,7 +220,14 @@ void UndoJournal::Revert(const std::string& changeFolder, const ChangeRecord& re
     }
     files_.Remove(path);
   }
-  files_.FlushFolder(dbFolder_);
+  for (auto f = record.Folders.rbegin(); f != record.Folders.rend(); ++f) {
+    const std::string path = Path(*f);
+    if (files_.KindOf(path) == EntryKind::Folder && files_.List(path).empty()) files_.RemoveFolder(path);
+  }
+  for (const std::string& folder : FoldersTouched(record)) {
+    const std::string path = folder.empty() ? dbFolder_ : Path(folder);
+    if (files_.KindOf(path) == EntryKind::Folder) files_.FlushFolder(path);
+  }
 }
 
 bool UndoJournal::IsDoneNow(const ChangeRecord& record) {
@@ -217,9 +254,10 @@ std::string UndoJournal::SettleUnfinished(const std::string& changeFolder) {
     ReplaceFileWith(files_, JoinPath(changeFolder, kDoneName), AfterStatesText(StatesNow(record)));
     return Title(record) + " was interrupted after its last write; it is kept as done and can be undone.";
   }
-  Revert(changeFolder, record, nullptr);
+  MarkUndoing(changeFolder);
+  Revert(changeFolder, record, nullptr, false);
   Retire(changeFolder);
-  return Title(record) + " was interrupted; it has been taken back and the files are as they were before it.";
+  return TakenBackNotice(record);
 }
 
 std::vector<std::string> UndoJournal::Settle() {
@@ -237,11 +275,15 @@ std::vector<std::string> UndoJournal::Settle() {
       // Nothing of the database was touched before the record was on the disk.
       RemoveTree(files_, change);
     } else if (Has(change, kUndoingName)) {
+      // Either an undo of a done change or the taking back of an unfinished
+      // one; both are finished the same way.
       const ChangeRecord record = ReadRecord(change);
-      const std::vector<AfterState> after = ReadAfter(change);
-      Revert(change, record, &after);
+      const bool done = Has(change, kDoneName);
+      const std::vector<AfterState> after = done ? ReadAfter(change) : std::vector<AfterState>();
+      Revert(change, record, done ? &after : nullptr, true);
       Retire(change);
-      notices.push_back("The undo of " + Title(record) + " was interrupted; it has been completed.");
+      notices.push_back(done ? "The undo of " + Title(record) + " was interrupted; it has been completed."
+                             : TakenBackNotice(record));
     } else if (!Has(change, kDoneName)) {
       notices.push_back(SettleUnfinished(change));
     }
@@ -287,8 +329,10 @@ UndoResult UndoJournal::UndoNewest() {
   const std::string changed = ChangedFile(record, after);
   if (!changed.empty())
     return {UndoOutcome::Refused, LastComponent(changed) + " has changed since " + ChangeDescription(record)};
-  ReplaceFileWith(files_, JoinPath(change, kUndoingName), "");
-  Revert(change, record, &after);
+  MarkUndoing(change);
+  // The files were just found as the change left them: a patch already
+  // holding its old bytes was never changed, so its time can be given back.
+  Revert(change, record, &after, true);
   Retire(change);
   return {UndoOutcome::Undone, Title(record) + " undone"};
 }

@@ -64,8 +64,13 @@ class UndoJournal {
   std::string NewChangeFolder();
   // Removes the oldest changes beyond the number kept.
   void Prune();
+  // Marks a change as being taken back, so that a crash midway is finished
+  // on the next open instead of being taken for a change in progress.
+  void MarkUndoing(const std::string& changeFolder);
   // Puts back what a change replaced, as far as it got (see the source).
-  void Revert(const std::string& changeFolder, const ChangeRecord& record, const std::vector<AfterState>* after);
+  // Resumed: an earlier pass may already have written some of it back.
+  void Revert(const std::string& changeFolder, const ChangeRecord& record, const std::vector<AfterState>* after,
+              bool resumed);
   // Removes a change's folder, first renaming it so that a crash midway
   // leaves no half folder that could be taken for a change.
   void Retire(const std::string& changeFolder);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <random>
 
 #include "app/database_open.h"
@@ -12,6 +13,8 @@
 #include "backup/zip_backup.h"
 #include "backup_fixture.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
+#include "platform/path.h"
 #include "records/index_file.h"
 #include "records/record_repair.h"
 #include "support/checked_database.h"
@@ -88,6 +91,17 @@ class Undo : public ::testing::Test {
     const std::string archive = SaveAsZip(other.string(), made.string(), '-', AnyTime());
     return RestoreFromArchive(Folder(), archive, controlGedOnly, checked_.prompter);
   }
+  // A restore of control.ged and a picture in folders the database lacks.
+  RestoreResult RestoreWithFolders() {
+    const fs::path made = checked_.tmp / "pictures";
+    fs::create_directories(made);
+    WriteFileBytes(made / "control.ged", ReadFileBytes(checked_.folder / "control.ged"));
+    WriteFileBytes(made / "p.jpg", "picture");
+    const std::string archive = (checked_.tmp / "pictures.zip").string();
+    WriteArchive(archive, {{"oak.tav\\control.ged", (made / "control.ged").string()},
+                           {"oak.tav\\Pictures\\Old\\p.jpg", (made / "p.jpg").string()}});
+    return RestoreFromArchive(Folder(), archive, false, checked_.prompter);
+  }
   UndoResult UndoNewest() { return UndoJournal(Folder()).UndoNewest(); }
 
   CheckedDatabase checked_{People(), {.expert = true}};
@@ -106,6 +120,8 @@ TEST_F(Undo, EachChangeIsTakenBackToTheByteAndTheTime) {
       {"lists.dat", [](Undo& t) { fs::remove(t.checked_.folder / "lists.dat"); }, [](Undo& t) { t.RecreateLists(); }},
       {"restore", nothing, [](Undo& t) { EXPECT_EQ(t.Restore(false), RestoreResult::Restored); }},
       {"restore control.ged", nothing, [](Undo& t) { EXPECT_EQ(t.Restore(true), RestoreResult::Restored); }},
+      {"restore into new folders", nothing,
+       [](Undo& t) { EXPECT_EQ(t.RestoreWithFolders(), RestoreResult::Restored); }},
   };
   for (const auto& [name, prepare, change] : changes) {
     prepare(*this);
@@ -206,11 +222,14 @@ TEST_F(Undo, AFailureAtAnyStepOfAChangeOrAnUndoLosesNothing) {
     WriteFileBytes(checked_.folder / "Person.ind", index);
     WriteFileBytes(checked_.folder / "Person.dat", data);
   };
+  // Bytes and times of every file before the change, taken afresh for each run.
+  std::map<std::string, std::string> before;
   int runs = 0;
   ForEachFault(
       [&] {
         reset();
         checked_.Sheet(0).ReScan();
+        before = DatabaseFiles(checked_.folder);
       },
       [&](FileSystem& files) { UseSpare(files); },
       [&](const FaultRun& run) {
@@ -221,8 +240,7 @@ TEST_F(Undo, AFailureAtAnyStepOfAChangeOrAnUndoLosesNothing) {
         if (!list.empty()) {
           EXPECT_EQ(UndoNewest().Outcome, UndoOutcome::Undone) << where;
         }
-        EXPECT_EQ(ReadFileBytes(checked_.folder / "Person.ind"), index) << where;
-        EXPECT_EQ(ReadFileBytes(checked_.folder / "Person.dat"), data) << where;
+        EXPECT_EQ(DatabaseFiles(checked_.folder), before) << where;
       });
   EXPECT_GT(runs, 10);
 
@@ -230,6 +248,7 @@ TEST_F(Undo, AFailureAtAnyStepOfAChangeOrAnUndoLosesNothing) {
       [&] {
         reset();
         checked_.Sheet(0).ReScan();
+        before = DatabaseFiles(checked_.folder);
         ASSERT_EQ(UseSpare(), RepairOutcome::Written);
       },
       [&](FileSystem& files) {
@@ -242,34 +261,79 @@ TEST_F(Undo, AFailureAtAnyStepOfAChangeOrAnUndoLosesNothing) {
         if (!UndoJournal(Folder()).List().empty()) {
           EXPECT_EQ(UndoNewest().Outcome, UndoOutcome::Undone) << where;
         }
-        EXPECT_EQ(ReadFileBytes(checked_.folder / "Person.ind"), index) << where;
-        EXPECT_EQ(ReadFileBytes(checked_.folder / "Person.dat"), data) << where;
+        EXPECT_EQ(DatabaseFiles(checked_.folder), before) << where;
       });
   reset();
   EXPECT_EQ(DatabaseFiles(checked_.folder).size(), original.size());
 }
 
-// A child makes and undoes changes until it is killed at a random moment;
-// opening the database afterwards settles the journal, and undoing what it
-// holds gives back the original bytes.
-// Disabled: in about half of the runs the final comparison of every file with
-// its modification time fails, although the bytes of Person.ind and lists.dat
-// hold after every kill; a kill inside an undo seems not always to put a
-// file's time back. That must be mended before this runs again.
-TEST_F(Undo, DISABLED_KilledAtRandomPointsOfChangesAndUndosLosesNothing) {
+// A change shaped like a use-spare: an index entry and a data byte together.
+void IndexAndDataChange(UndoJournal& journal) {
+  const std::string data = ReadWholeFile(SystemFiles(), JoinPath(journal.DatabaseFolder(), "Person.dat"));
+  JournalledChange change(journal, ChangeKind::UseSpare, "Person", 1);
+  change.Patch("Person.ind", 0, std::string(2, '\xFF'));
+  change.Patch("Person.dat", 3, std::string(1, static_cast<char>(data.at(3) ^ 0x80)));
+  change.Begin();
+  change.ApplyPatch(0);
+  change.ApplyPatch(1);
+  change.Finish();
+}
+
+void ListsChange(UndoJournal& journal) {
+  const std::string bytes = "lists of Kinhold";
+  JournalledChange change(journal, ChangeKind::ListsFile);
+  change.Whole("lists.dat", false, bytes);
+  change.Begin();
+  ReplaceFileWith(SystemFiles(), JoinPath(journal.DatabaseFolder(), "lists.dat"), bytes);
+  change.Finish();
+}
+
+// What a forked child does until it is killed: a walk between no change, the
+// index change, and both, going on from wherever the last child stopped.
+[[noreturn]] void MakeAndUndoChangesUntilKilled(const std::string& folder, unsigned seed) {
+  std::mt19937 random(seed);
+  UndoJournal journal(folder);
+  try {
+    for (;;) {
+      const size_t held = journal.List().size();
+      if (held == 0) {
+        IndexAndDataChange(journal);
+      } else if (held == 1 && random() % 2 == 0) {
+        ListsChange(journal);
+      } else if (journal.UndoNewest().Outcome != UndoOutcome::Undone) {
+        ::_exit(4);
+      }
+    }
+  } catch (const std::exception&) {
+    ::_exit(2);
+  }
+}
+
+// Children make and undo changes, each killed at a random moment; after each
+// kill, opening the database settles the journal, and the files hold the
+// bytes of the changes it holds. At the end, undoing them gives back every
+// file with its bytes and time.
+TEST_F(Undo, KilledAtRandomPointsOfChangesAndUndosLosesNothing) {
   const auto original = DatabaseFiles(checked_.folder);
-  const std::string index = ReadFileBytes(checked_.folder / "Person.ind");
-  const std::string lists = ReadFileBytes(checked_.folder / "lists.dat");
+  const fs::path index = checked_.folder / "Person.ind", data = checked_.folder / "Person.dat";
+  const fs::path lists = checked_.folder / "lists.dat";
+  // The bytes of the three files with no change, one and two changes held.
+  std::string dataChanged = ReadFileBytes(data);
+  dataChanged[3] = static_cast<char>(dataChanged[3] ^ 0x80);
+  const std::string indexChanged = "\xFF\xFF" + ReadFileBytes(index).substr(2);
+  const std::vector<std::array<std::string, 3>> held = {
+      {ReadFileBytes(index), ReadFileBytes(data), ReadFileBytes(lists)},
+      {indexChanged, dataChanged, ReadFileBytes(lists)},
+      {indexChanged, dataChanged, "lists of Kinhold"},
+  };
   std::mt19937 random(15);
-  std::uniform_int_distribution<int> delay(2000, 25000);  // past the child's start
+  std::uniform_int_distribution<int> delay(0, 25000);  // microseconds, about one change or undo
   int settled = 0;
   for (int run = 0; run < 200; ++run) {
+    const unsigned seed = random();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::execl(RAVKIT_UNDO_CRASH_CHILD, RAVKIT_UNDO_CRASH_CHILD, Folder().c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    if (child == 0) MakeAndUndoChangesUntilKilled(Folder(), seed);
     ::usleep(static_cast<useconds_t>(delay(random)));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -279,15 +343,17 @@ TEST_F(Undo, DISABLED_KilledAtRandomPointsOfChangesAndUndosLosesNothing) {
     checked_.prompter.Clear();
     SettleUndoJournal(Folder(), checked_.prompter);
     settled += static_cast<int>(checked_.prompter.Notices().size());
-    UndoJournal journal(Folder());
-    for (size_t i = journal.List().size(); i > 0; --i)
-      ASSERT_EQ(journal.UndoNewest().Outcome, UndoOutcome::Undone) << "run " << run;
-    ASSERT_EQ(ReadFileBytes(checked_.folder / "Person.ind"), index) << "run " << run;
-    ASSERT_EQ(ReadFileBytes(checked_.folder / "lists.dat"), lists) << "run " << run;
-    ASSERT_TRUE(FolderSnapshot(checked_.folder / "rvk$undo").empty()) << "run " << run;
+    const size_t changes = UndoJournal(Folder()).List().size();
+    ASSERT_LT(changes, held.size()) << "run " << run;
+    ASSERT_EQ(ReadFileBytes(index), held[changes][0]) << "run " << run;
+    ASSERT_EQ(ReadFileBytes(data), held[changes][1]) << "run " << run;
+    ASSERT_EQ(ReadFileBytes(lists), held[changes][2]) << "run " << run;
   }
   EXPECT_GT(settled, 0);  // some kills landed inside a change or an undo
+  UndoJournal journal(Folder());
+  for (size_t i = journal.List().size(); i > 0; --i) ASSERT_EQ(journal.UndoNewest().Outcome, UndoOutcome::Undone);
   EXPECT_EQ(DatabaseFiles(checked_.folder), original);
+  EXPECT_TRUE(FolderSnapshot(checked_.folder / "rvk$undo").empty());
 }
 
 }  // namespace
