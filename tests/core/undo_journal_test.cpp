@@ -290,9 +290,12 @@ void ListsChange(UndoJournal& journal) {
 
 // What a forked child does until it is killed: a walk between no change, the
 // index change, and both, going on from wherever the last child stopped.
-[[noreturn]] void MakeAndUndoChangesUntilKilled(const std::string& folder, unsigned seed) {
+// One byte on Ready says the changes begin, so that the test's delay falls
+// inside them however late the child was given the processor.
+[[noreturn]] void MakeAndUndoChangesUntilKilled(const std::string& folder, unsigned seed, int ready) {
   std::mt19937 random(seed);
   UndoJournal journal(folder);
+  if (::write(ready, "r", 1) != 1) ::_exit(3);
   try {
     for (;;) {
       const size_t held = journal.List().size();
@@ -331,9 +334,15 @@ TEST_F(Undo, KilledAtRandomPointsOfChangesAndUndosLosesNothing) {
   int settled = 0;
   for (int run = 0; run < 200; ++run) {
     const unsigned seed = random();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) MakeAndUndoChangesUntilKilled(Folder(), seed);
+    if (child == 0) MakeAndUndoChangesUntilKilled(Folder(), seed, ready[1]);
+    ::close(ready[1]);
+    char began = 0;
+    ASSERT_EQ(::read(ready[0], &began, 1), 1);
+    ::close(ready[0]);
     ::usleep(static_cast<useconds_t>(delay(random)));
     ::kill(child, SIGKILL);
     int status = 0;
