@@ -38,7 +38,6 @@ constexpr int kEntryRole = Qt::UserRole;  // the entry's file name as bytes
 
 constexpr const char* kDoBackupCaption = "Do Back-up";
 constexpr const char* kDoneCaption = "Done!";
-constexpr const char* kRestoreFailed = "Restore failed: a file could not be put in place";
 
 std::string Encode(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString Decode(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -330,8 +329,6 @@ void TBkFrame::RestoreButClick() {
     if (result == RestoreResult::Restored) {
       RestoreBut->setEnabled(false);
       context_.state.ReopenDatabase = true;
-    } else if (result == RestoreResult::Failed) {
-      context_.prompter.Notify({NoticeKind::Error, kRestoreFailed, kBackupHelpContext});
     }
   });
 }

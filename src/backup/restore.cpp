@@ -1,61 +1,60 @@
 #include "backup/restore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "backup/archive_extract.h"
-#include "platform/file_actions.h"
 #include "backup/folder_entries.h"
 #include "definitions/db_defs.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 #include "platform/file_read.h"
-#include "platform/file_sync.h"
+#include "platform/folder_lock.h"
+#include "platform/path.h"
 #include "undo/journalled_change.h"
 
 namespace rav {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kDatabaseMask = "*.t*";
 constexpr const char* kStagedSuffix = ".rs$";
+constexpr const char* kRestoreFailed = "Restore failed: ";
 
-bool IsRealFolder(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool IsDatabaseLike(const std::string& name) { return !IsHiddenName(name) && MatchesMask(name, kDatabaseMask); }
+
+bool IsIndexFileName(const std::string& name) { return !IsHiddenName(name) && MatchesMask(name, "*.ind"); }
+
+FileTime Now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+  return FileTime{seconds.count(),
+                  static_cast<int32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
 }
 
 // The temporary folder, made if missing. What an earlier, interrupted run
 // extracted into it (folders named like databases) is removed first.
-std::string PrepareTempFolder(const std::string& dbFolder) {
+std::string PrepareTempFolder(FileSystem& files, const std::string& dbFolder) {
   const std::string temp = JoinPath(dbFolder, kTempFolderName);
-  struct stat st {};
-  if (::lstat(temp.c_str(), &st) != 0) {
-    if (::mkdir(temp.c_str(), 0777) != 0) throw InOutError::FromErrno(errno);
+  const EntryKind kind = files.KindOf(temp);
+  if (kind == EntryKind::None) {
+    files.CreateFolder(temp);
     return temp;
   }
-  if (!S_ISDIR(st.st_mode)) throw InOutError::FromErrno(EEXIST);  // a file or a link: not ours to use
-  for (const std::string& name : ListFolder(temp, kDatabaseMask, EntryKinds::FilesAndFolders)) {
-    const std::string path = JoinPath(temp, name);
-    std::error_code ec;
-    if (IsRealFolder(path)) fs::remove_all(path, ec);
-  }
+  if (kind != EntryKind::Folder) throw FileError(EEXIST, temp);  // a file or a link: not ours to use
+  for (const FolderEntry& entry : files.List(temp))
+    if (entry.Kind == EntryKind::Folder && IsDatabaseLike(entry.Name)) RemoveTree(files, JoinPath(temp, entry.Name));
   return temp;
 }
 
-void RemoveExtracted(const std::string& temp, const std::vector<std::string>& topLevel) {
-  for (const std::string& name : topLevel) {
-    std::error_code ec;
-    fs::remove_all(JoinPath(temp, name), ec);
+void RemoveExtracted(FileSystem& files, const std::string& temp, const std::vector<std::string>& topLevel) {
+  for (const std::string& name : topLevel) RemoveQuietly(files, JoinPath(temp, name));
+  try {
+    files.RemoveFolder(temp);
+  } catch (const Error&) {
+    // Something else is in it, or the disk failed: the next restore clears it.
   }
-  ::rmdir(temp.c_str());
 }
 
 struct StagedFile {
@@ -67,109 +66,124 @@ struct StagedFile {
 
 // Moves every file of Source, folders included, into Target under a
 // temporary name beside the file it will replace, so that nothing of the
-// database changes until every file is in place.
+// database changes until every file is in place. Throws on a failure,
+// with the database folder as it was.
 class TreeInstaller {
  public:
-  bool Install(const std::string& source, const std::string& target) {
+  explicit TreeInstaller(FileSystem& files) : files_(files) {}
+
+  void Install(const std::string& source, const std::string& target) {
     try {
       Stage(source, target, true);
-    } catch (const std::exception&) {
+      PutInPlace(target);
+    } catch (...) {
       Undo();
-      return false;
+      throw;
     }
-    // The replaced files go into the undo journal, moved rather than
-    // copied; any failure puts every one of them back.
-    try {
-      UndoJournal journal(target);
-      JournalledChange change(journal, ChangeKind::Restore);
-      for (const StagedFile& file : staged_) {
-        const std::string name = file.target.substr(target.size() + 1);
-        change.Whole(name, true, file.size, file.hash);
-      }
-      for (const std::string& folder : createdFolders_) change.Folder(folder.substr(target.size() + 1));
-      change.Begin();
-      for (const StagedFile& file : staged_) {
-        change.SetAside(file.target.substr(target.size() + 1));
-        if (::rename(file.staged.c_str(), file.target.c_str()) != 0) throw InOutError::FromErrno(errno);
-      }
-      for (const std::string& folder : touchedFolders_) FlushFolder(folder);
-      change.Finish();
-    } catch (const std::exception&) {
-      Undo();
-      return false;
-    }
-    return true;
   }
 
  private:
+  // The replaced files go into the undo journal, moved rather than
+  // copied; any failure puts every one of them back.
+  void PutInPlace(const std::string& target) {
+    UndoJournal journal(target, files_);
+    JournalledChange change(journal, ChangeKind::Restore);
+    for (const StagedFile& file : staged_) change.Whole(NameIn(target, file.target), true, file.size, file.hash);
+    for (const std::string& folder : createdFolders_) change.Folder(NameIn(target, folder));
+    change.Begin();
+    for (const StagedFile& file : staged_) {
+      change.SetAside(NameIn(target, file.target));
+      files_.Rename(file.staged, file.target);
+    }
+    for (const std::string& folder : touchedFolders_) files_.FlushFolder(folder);
+    change.Finish();
+  }
+
+  static std::string NameIn(const std::string& folder, const std::string& path) {
+    return path.substr(folder.size() + 1);
+  }
+
   void Stage(const std::string& source, const std::string& target, bool top) {
     touchedFolders_.push_back(target);
-    for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
-      const std::string name = entry.path().filename().string();
-      // The folder the restore works in, and the journal that keeps what it replaces.
-      if (top && (EqualIgnoringCase(name, kTempFolderName) || EqualIgnoringCase(name, kUndoFolderName))) continue;
-      const fs::file_status status = entry.symlink_status();
-      const std::string existing = JoinPath(target, FindIgnoringCase(target, name).value_or(name));
-      if (fs::is_directory(status)) {
-        StageFolder(entry.path().string(), existing);
-      } else if (fs::is_regular_file(status)) {
-        StageFile(entry.path().string(), existing);
+    for (const FolderEntry& entry : files_.List(source)) {
+      // The folder the restore works in, the journal that keeps what it
+      // replaces, and the lock of whoever uses the database.
+      if (top && (EqualIgnoringCase(entry.Name, kTempFolderName) || EqualIgnoringCase(entry.Name, kUndoFolderName) ||
+                  EqualIgnoringCase(entry.Name, kLockFileName)))
+        continue;
+      const std::string existing = PathOfName(files_, target, entry.Name);
+      if (entry.Kind == EntryKind::Folder) {
+        StageFolder(JoinPath(source, entry.Name), existing);
+      } else if (entry.Kind == EntryKind::File) {
+        StageFile(JoinPath(source, entry.Name), existing);
       }
     }
   }
 
   void StageFolder(const std::string& source, const std::string& target) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) {
-      if (::mkdir(target.c_str(), 0777) != 0) throw InOutError::FromErrno(errno);
+    const EntryKind kind = files_.KindOf(target);
+    if (kind == EntryKind::None) {
+      files_.CreateFolder(target);
       createdFolders_.push_back(target);
-    } else if (!S_ISDIR(st.st_mode)) {
-      throw InOutError::FromErrno(ENOTDIR);  // never through a link, never over a file
+    } else if (kind != EntryKind::Folder) {
+      throw FileError(ENOTDIR, target);  // never through a link, never over a file
     }
     Stage(source, target, false);
   }
 
   void StageFile(const std::string& source, const std::string& target) {
-    if (IsRealFolder(target)) throw InOutError::FromErrno(EISDIR);
+    const EntryKind kind = files_.KindOf(target);
+    if (kind != EntryKind::None && kind != EntryKind::File) throw Error(NotRegularText(target));
     const std::string staged = target + kStagedSuffix;
-    ::unlink(staged.c_str());
-    MoveNew(SystemFiles(), source, staged);
+    // Left by an interrupted restore; anything else of that name (a link)
+    // is refused by the move, which never replaces.
+    if (files_.KindOf(staged) == EntryKind::File) files_.Remove(staged);
+    MoveNew(files_, source, staged);
     staged_.push_back({staged, target, 0, 0});
-    const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
-    if (::utimensat(AT_FDCWD, staged.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0) throw InOutError::FromErrno(errno);
-    staged_.back().size = SystemFiles().Open(staged, OpenMode::Read).Size();
-    staged_.back().hash = HashOfFile(SystemFiles(), staged);
+    files_.SetModified(staged, Now());
+    staged_.back().size = files_.Open(staged, OpenMode::Read).Size();
+    staged_.back().hash = HashOfFile(files_, staged);
   }
 
   void Undo() {
-    for (const StagedFile& file : staged_) ::unlink(file.staged.c_str());
-    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) ::rmdir(it->c_str());
+    for (const StagedFile& file : staged_) RemoveQuietly(files_, file.staged);
+    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) RemoveQuietly(files_, *it);
   }
 
+  FileSystem& files_;
   std::vector<StagedFile> staged_;
   std::vector<std::string> createdFolders_;
   std::vector<std::string> touchedFolders_;
 };
 
-void EmptyFile(const std::string& path) {
-  // Never through a link, never waiting on a FIFO.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) throw InOutError(errno == ELOOP || errno == ENXIO ? NotRegularText(path) : path + ": " + InOutError::FromErrno(errno).what());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    throw InOutError(NotRegularText(path));
-  }
-  if (::close(fd) != 0) throw InOutError::FromErrno(errno);
+// Empties Path, creating it when missing; never through a link, never
+// waiting on a FIFO.
+void EmptyFile(FileSystem& files, const std::string& path) {
+  const EntryKind kind = files.KindOf(path);
+  if (kind != EntryKind::None && kind != EntryKind::File) throw Error(NotRegularText(path));
+  File out = files.Open(path, OpenMode::Replace);
+  out.Flush();
+  out.Close();
 }
 
-std::string ExistingOrNamed(const std::string& folder, const std::string& name) {
-  return JoinPath(folder, FindIgnoringCase(folder, name).value_or(name));
+// The number of plain "*.ind" files the archive holds in its database
+// folder Folder.
+uint16_t CountArchivedIndexFiles(const std::string& archivePath, const std::string& folder) {
+  uint16_t count = 0;
+  for (const std::vector<std::string>& path : ArchiveFilePaths(archivePath))
+    if (path.size() == 2 && path[0] == folder && IsIndexFileName(path[1])) ++count;
+  return count;
 }
 
-RestoreResult RestoreControlGed(const std::string& dbFolder, const std::string& extracted, Prompter& prompter) {
+bool IsArchivedControlGed(const std::vector<std::string>& components, bool folder) {
+  return !folder && components.size() == 2 && IsDatabaseLike(components[0]) &&
+         EqualIgnoringCase(components[1], "control.ged");
+}
+
+RestoreResult RestoreControlGed(FileSystem& files, const std::string& dbFolder, const std::string& archivePath,
+                                const std::string& extracted, Prompter& prompter) {
   const uint16_t baseCount = CountIndexFiles(dbFolder);
-  const uint16_t archiveCount = CountIndexFiles(extracted);
+  const uint16_t archiveCount = CountArchivedIndexFiles(archivePath, LastComponent(extracted));
   if (baseCount != archiveCount) {
     char text[160];
     std::snprintf(text, sizeof text,
@@ -178,23 +192,23 @@ RestoreResult RestoreControlGed(const std::string& dbFolder, const std::string& 
     prompter.Notify({NoticeKind::Information, text, 0});
     return RestoreResult::CountsDiffer;
   }
-  const auto archived = FindIgnoringCase(extracted, "control.ged");
-  if (!archived) return RestoreResult::Failed;
-  const std::string target = ExistingOrNamed(dbFolder, "control.ged");
-  const std::string lists = ExistingOrNamed(dbFolder, "lists.dat");
-  UndoJournal journal(dbFolder);
-  JournalledChange change(journal, ChangeKind::RestoreControlGed);
-  change.Whole(LastComponent(target));
-  change.Whole(fs::path(LastComponent(target)).replace_extension(".gbu").string());  // as ResetSizeLines names it
-  change.Whole(LastComponent(lists), false, std::string());
-  try {
-    change.Begin();
-    CopyFileReplacing(SystemFiles(), JoinPath(extracted, *archived), target);
-  } catch (const Error&) {
+  const auto archived = FindName(files, extracted, "control.ged");
+  if (!archived) {
+    prompter.Notify({NoticeKind::Error, std::string(kRestoreFailed) + "the archive holds no control.ged",
+                     kBackupHelpContext});
     return RestoreResult::Failed;
   }
+  const std::string target = PathOfName(files, dbFolder, "control.ged");
+  const std::string lists = PathOfName(files, dbFolder, "lists.dat");
+  UndoJournal journal(dbFolder, files);
+  JournalledChange change(journal, ChangeKind::RestoreControlGed);
+  change.Whole(LastComponent(target));
+  change.Whole(LastComponent(target).substr(0, LastComponent(target).rfind('.')) + ".gbu");  // as ResetSizeLines names it
+  change.Whole(LastComponent(lists), false, std::string());
+  change.Begin();
+  CopyFileReplacing(files, JoinPath(extracted, *archived), target);
   ResetSizeLines(target);
-  EmptyFile(lists);
+  EmptyFile(files, lists);
   change.Finish();
   return RestoreResult::Restored;
 }
@@ -205,47 +219,55 @@ uint16_t CountIndexFiles(const std::string& folder) {
   return static_cast<uint16_t>(ListFolder(folder, "*.ind", EntryKinds::PlainFiles).size());
 }
 
-bool DeleteFolderFiles(const std::string& folder) {
-  const std::vector<std::string> files = ListFolder(folder, "*", EntryKinds::PlainFiles);
-  for (const std::string& name : files) ::unlink(JoinPath(folder, name).c_str());
-  return !files.empty();
+bool DeleteFolderFiles(const std::string& folder, FileSystem& files) {
+  const std::vector<std::string> names = ListFolder(folder, "*", EntryKinds::PlainFiles);
+  for (const std::string& name : names) {
+    try {
+      files.Remove(JoinPath(folder, name));
+    } catch (const Error&) {
+      // Single failures are passed over; the folder then stays.
+    }
+  }
+  return !names.empty();
 }
 
 std::optional<std::string> FindDatabaseFolder(const std::string& folder) {
   for (const std::string& name : ListFolder(folder, kDatabaseMask, EntryKinds::FilesAndFolders))
-    if (IsRealFolder(JoinPath(folder, name))) return name;
+    if (SystemFiles().KindOf(JoinPath(folder, name)) == EntryKind::Folder) return name;
   return std::nullopt;
 }
 
 RestoreResult RestoreFromArchive(const std::string& dbFolder, const std::string& archivePath, bool controlGedOnly,
-                                 Prompter& prompter) {
-  const std::string temp = PrepareTempFolder(dbFolder);
+                                 Prompter& prompter, FileSystem& files) {
+  const std::string temp = PrepareTempFolder(files, dbFolder);
   std::vector<std::string> extractedNames;
   try {
-    extractedNames = ExtractArchive(archivePath, temp);
+    extractedNames = ExtractArchive(archivePath, temp, files, controlGedOnly ? IsArchivedControlGed : EntryFilter());
   } catch (const ExtractWriteError& e) {
-    ::rmdir(temp.c_str());
-    throw InOutError(std::string("Restore failed: ") + e.what());
+    RemoveExtracted(files, temp, {});
+    throw InOutError(kRestoreFailed + std::string(e.what()));
   } catch (const ArchiveError& e) {
     prompter.Notify({NoticeKind::Error, e.what(), kBackupHelpContext});
-    ::rmdir(temp.c_str());
+    RemoveExtracted(files, temp, {});
     return RestoreResult::FaultyArchive;
   }
-  const auto found = FindDatabaseFolder(temp);
-  if (!found) {
-    prompter.Notify({NoticeKind::Error, "The archive holds no database folder", kBackupHelpContext});
-    RemoveExtracted(temp, extractedNames);
-    return RestoreResult::NoDatabaseFolder;
+  try {
+    const auto found = FindDatabaseFolder(temp);
+    RestoreResult result = RestoreResult::NoDatabaseFolder;
+    if (!found) {
+      prompter.Notify({NoticeKind::Error, "The archive holds no database folder", kBackupHelpContext});
+    } else if (controlGedOnly) {
+      result = RestoreControlGed(files, dbFolder, archivePath, JoinPath(temp, *found), prompter);
+    } else {
+      TreeInstaller(files).Install(JoinPath(temp, *found), dbFolder);
+      result = RestoreResult::Restored;
+    }
+    RemoveExtracted(files, temp, extractedNames);
+    return result;
+  } catch (const Error& e) {
+    RemoveExtracted(files, temp, extractedNames);
+    throw InOutError(kRestoreFailed + std::string(e.what()));
   }
-  const std::string extracted = JoinPath(temp, *found);
-  RestoreResult result;
-  if (controlGedOnly) {
-    result = RestoreControlGed(dbFolder, extracted, prompter);
-  } else {
-    result = TreeInstaller().Install(extracted, dbFolder) ? RestoreResult::Restored : RestoreResult::Failed;
-  }
-  RemoveExtracted(temp, extractedNames);
-  return result;
 }
 
 }  // namespace rav

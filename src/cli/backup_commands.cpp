@@ -123,8 +123,6 @@ int RunRestore(const std::string& archiveArg, const std::string& folderArg, bool
     return Fail(kExitCannotStart, "Restore refused: " + archive + ": " + shown.Verdict.Text, prompter, json, report);
   try {
     const RestoreResult result = RestoreFromArchive(folder, archive, controlGedOnly, prompter);
-    if (result == RestoreResult::Failed)
-      prompter.Notify({NoticeKind::Error, "Restore failed: a file could not be put in place in " + folder, 0});
     report["reopen"] = result == RestoreResult::Restored;
     return Finish(result == RestoreResult::Restored ? kExitOk : kExitErrors, prompter, json, report,
                   result == RestoreResult::Restored ? "Restored" : "");

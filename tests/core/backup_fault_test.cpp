@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "backup/archive_files.h"
+#include "backup/restore.h"
+#include "backup/zip_backup.h"
 #include "backup_fixture.h"
 #include "platform/errors.h"
 #include "support/failing_file_system.h"
@@ -43,9 +45,43 @@ bool IsTemporary(const std::string& path) {
   return last.back() == '$' || last == "Temp";
 }
 
+// The paths where A and B differ, for the failure's message.
+std::string Differences(const Snapshot& a, const Snapshot& b) {
+  std::string out;
+  for (const auto& [path, bytes] : a)
+    if (!b.count(path) || b.at(path) != bytes) out += " " + path;
+  for (const auto& [path, bytes] : b)
+    if (!a.count(path)) out += " +" + path;
+  return out;
+}
+
+// A change that was taken back may leave the journal's folder, empty.
+Snapshot WithoutEmptyJournal(Snapshot files) {
+  for (auto it = files.begin(); it != files.end();) {
+    const std::string& path = it->first;
+    const bool journalFolder = path.size() >= 9 && path.compare(path.size() - 9, 9, "rvk$undo/") == 0;
+    it = journalFolder ? files.erase(it) : std::next(it);
+  }
+  return files;
+}
+
 std::string Label(const FaultRun& run) {
   return std::string(test::StepName(run.Step)) + " " + std::to_string(run.Count) + " (" + run.Path +
          ") with error " + std::to_string(run.Code);
+}
+
+// What the clean-up could not remove after the work was done stays, and
+// only that (with the folders that hold it): it is left out of the
+// comparison.
+Snapshot WithoutUnremoved(Snapshot files, const Snapshot& done, const fs::path& root, const FaultRun& run) {
+  if (run.Step != test::FaultStep::Remove || !run.Message.empty()) return files;
+  const std::string failed = fs::path(run.Path).lexically_relative(root).generic_string();
+  for (auto it = files.begin(); it != files.end();) {
+    const std::string& path = it->first;
+    const bool holder = path.back() == '/' && failed.rfind(path, 0) == 0 && !done.count(path);
+    it = path.rfind(failed, 0) == 0 || holder ? files.erase(it) : std::next(it);
+  }
+  return files;
 }
 
 void ExpectEveryFaultLosesNothing(const Writer& writer) {
@@ -68,11 +104,13 @@ void ExpectEveryFaultLosesNothing(const Writer& writer) {
         prepare, [&](FileSystem& files) { writer.run(root, files); },
         [&](const FaultRun& run) {
           ++faults;
-          const Snapshot now = test::FolderSnapshot(root);
+          const Snapshot now = WithoutUnremoved(test::FolderSnapshot(root), done, root, run);
           if (run.Message.empty()) {
-            EXPECT_EQ(WithoutJournal(now), done) << Label(run);
+            EXPECT_TRUE(WithoutJournal(now) == done)
+                << Label(run) << " reported success\nchanged:" << Differences(done, WithoutJournal(now));
           } else {
-            EXPECT_TRUE(now == before || WithoutJournal(now) == done) << Label(run) << ": " << run.Message;
+            EXPECT_TRUE(WithoutEmptyJournal(now) == before || WithoutJournal(now) == done)
+                << Label(run) << ": " << run.Message << "\nchanged:" << Differences(before, now);
             EXPECT_NE(run.Message.find(run.Path), std::string::npos) << Label(run) << ": " << run.Message;
           }
           for (const auto& [path, bytes] : now) EXPECT_FALSE(IsTemporary(path)) << path << " after " << Label(run);
@@ -107,6 +145,49 @@ TEST(BackupFaults, Export) {
                                   ExportArchive((root / "oak.tav(250314-0930).zip").string(),
                                                 (root / "copies").string(), files);
                                 }});
+}
+
+std::tm AnyTime() {
+  std::tm when{};
+  when.tm_year = 125;
+  when.tm_mon = 2;
+  when.tm_mday = 14;
+  return when;
+}
+
+// Oak.tav with Types below Root/data, and an archive of another oak.tav
+// (the same record types, other bytes, and one more when Extra is given)
+// at Root/oak.zip.
+void DatabaseAndArchive(const fs::path& root, const std::vector<std::string>& types, const std::string& extra = "") {
+  fs::create_directories(root / "data");
+  fs::create_directories(root / "made");
+  test::WriteDatabase(root / "data", "oak.tav", types, "old");
+  std::vector<std::string> archived = types;
+  if (!extra.empty()) archived.push_back(extra);
+  const fs::path made = test::WriteDatabase(root / "made", "oak.tav", archived, "new");
+  for (const auto& entry : fs::directory_iterator(made)) test::SetModTime(entry.path(), 1700000000);  // the same archive each time
+  fs::rename(SaveAsZip(made.string(), root.string(), '-', AnyTime()), root / "oak.zip");
+  fs::remove_all(root / "made");
+}
+
+// A restore that ends without replacing anything (counts that differ, no
+// database folder) is no success: the test wants the files changed.
+void Restore(const fs::path& root, bool controlGedOnly, FileSystem& files) {
+  test::ScriptedPrompter prompter;
+  if (RestoreFromArchive((root / "data" / "oak.tav").string(), (root / "oak.zip").string(), controlGedOnly, prompter,
+                         files) != RestoreResult::Restored)
+    throw Error("not restored: " + prompter.Transcript());
+}
+
+TEST(BackupFaults, FullRestore) {
+  // The archive brings a record type the database lacks: new files too.
+  ExpectEveryFaultLosesNothing({[](const fs::path& root) { DatabaseAndArchive(root, {"Person", "Family"}, "Note"); },
+                                [](const fs::path& root, FileSystem& files) { Restore(root, false, files); }});
+}
+
+TEST(BackupFaults, ControlGedOnlyRestore) {
+  ExpectEveryFaultLosesNothing({[](const fs::path& root) { DatabaseAndArchive(root, {"Person", "Family"}); },
+                                [](const fs::path& root, FileSystem& files) { Restore(root, true, files); }});
 }
 
 }  // namespace

@@ -108,7 +108,12 @@ TEST_F(Restore, AFileThatCannotBeReplacedLeavesTheWholeDatabaseAsItWas) {
   const auto before = FolderContents(db);
   const std::string archive = ArchiveOf(tmp_, "oak.tav", {"Person", "Family"}, "new");
 
-  EXPECT_EQ(Run(db, archive, false), RestoreResult::Failed);
+  try {
+    Run(db, archive, false);
+    ADD_FAILURE() << "restored over a folder";
+  } catch (const InOutError& e) {
+    EXPECT_NE(std::string(e.what()).find((db / "Person.dat").string()), std::string::npos) << e.what();
+  }
   EXPECT_EQ(FolderContents(db), before);
   EXPECT_FALSE(fs::exists(db / "Temp"));
   for (const auto& entry : fs::directory_iterator(db))
@@ -200,13 +205,56 @@ TEST_F(Restore, ATempThatIsALinkIsNeverUsed) {
   EXPECT_TRUE(fs::is_empty(tmp_ / "elsewhere"));
 }
 
-TEST_F(Restore, AFailingSizeLineResetLeavesTheExtractedFilesForTheNextRestore) {
+// The copied control.ged goes back and the extracted files go: nothing is
+// left for the next restore to clear.
+// Only control.ged is extracted: a damaged data file in the archive does
+// not stop it, while a full restore of the same archive is refused.
+TEST_F(Restore, ControlGedOnlyExtractsControlGedAlone) {
+  const fs::path db = Database("oak.tav", {"Person"});
+  const std::string ged = "0 HEAD\r\n0 @Person@ RECORD\r\n1 @Name@ FIELD text\r\n1 SIZE 40\r\n0 EOF\r\n";
+  const fs::path archive = tmp_ / "elm.tav(250314-0930).zip";
+  test::BuildArchive(archive, {{"elm.tav\\control.ged", ged},
+                               {"elm.tav\\Person.ind", std::string(64, '\xff')},
+                               {"elm.tav\\Person.dat", std::string(1000, 'q'), false, 0, true}});
+  std::string bytes = test::ReadFileBytes(archive);
+  bytes[bytes.find("qqqq") + 10] = 'r';  // the data file fails its CRC check
+  test::WriteFileBytes(archive, bytes);
+  const auto before = FolderContents(db);
+
+  EXPECT_EQ(Run(db, archive.string(), false), RestoreResult::FaultyArchive);
+  EXPECT_EQ(FolderContents(db), before);
+  EXPECT_EQ(Run(db, archive.string(), true), RestoreResult::Restored) << prompter_.Transcript();
+  EXPECT_EQ(test::ReadFileBytes(db / "control.gbu"), ged);
+  EXPECT_EQ(test::ReadFileBytes(db / "Person.dat"), before.at("Person.dat"));
+  EXPECT_FALSE(fs::exists(db / "Temp"));
+}
+
+// A link planted under the name a file is staged by is never written
+// through: the restore is refused and nothing changes on either side.
+TEST_F(Restore, APlantedLinkInPlaceOfAStagedFileIsRefused) {
+  const fs::path db = Database("oak.tav", {"Person"});
+  fs::create_directory(tmp_ / "outside");
+  test::WriteFileBytes(tmp_ / "outside" / "precious", "precious");
+  fs::create_symlink(tmp_ / "outside" / "precious", db / "Person.dat.rs$");
+  const auto before = FolderContents(db);
+  const std::string archive = ArchiveOf(tmp_, "oak.tav", {"Person"}, "new");
+
+  EXPECT_THROW(Run(db, archive, false), InOutError);
+  EXPECT_EQ(FolderContents(db), before);
+  EXPECT_TRUE(fs::is_symlink(db / "Person.dat.rs$"));
+  EXPECT_EQ(test::ReadFileBytes(tmp_ / "outside" / "precious"), "precious");
+  EXPECT_FALSE(fs::exists(db / "Temp"));
+}
+
+TEST_F(Restore, AFailingSizeLineResetPutsControlGedBackAndLeavesNoTempFolder) {
   const fs::path db = Database("oak.tav", {"Person"});
   fs::create_directory(db / "control.new");  // the reset cannot write its new file
+  const auto before = FolderContents(db);
   const std::string archive = ArchiveOf(tmp_, "elm.tav", {"Person"}, "elm");
 
   EXPECT_THROW(Run(db, archive, true), InOutError);
-  EXPECT_TRUE(fs::exists(db / "Temp" / "elm.tav" / "control.ged"));
+  EXPECT_EQ(FolderContents(db), before);
+  EXPECT_FALSE(fs::exists(db / "Temp"));
 
   fs::remove(db / "control.new");
   EXPECT_EQ(Run(db, archive, true), RestoreResult::Restored);
