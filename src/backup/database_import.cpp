@@ -1,25 +1,18 @@
 #include "backup/database_import.h"
 
-#include <stdio.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "backup/archive_extract.h"
 #include "backup/database_name_pattern.h"
-#include "platform/file_actions.h"
 #include "backup/folder_entries.h"
 #include "backup/name_pattern.h"
 #include "backup/restore.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
+#include "platform/path.h"
 
 namespace rav {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,67 +22,64 @@ const NamePattern& ImportNamePattern() {
   return pattern;
 }
 
+constexpr const char* kNotAdded = "No database added";
+constexpr const char* kAsideSuffix = ".rm$";
+
 // The temporary folder lives exactly as long as the import: everything in
 // it was made by this import.
 class ImportFolder {
  public:
-  explicit ImportFolder(std::string path) : path_(std::move(path)) {
-    if (::mkdir(path_.c_str(), 0777) != 0) throw InOutError::FromErrno(errno);
+  ImportFolder(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {
+    files_.CreateFolder(path_);
   }
-  ~ImportFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
+  ~ImportFolder() { RemoveQuietly(files_, path_); }
   ImportFolder(const ImportFolder&) = delete;
   ImportFolder& operator=(const ImportFolder&) = delete;
   const std::string& Path() const { return path_; }
 
  private:
+  FileSystem& files_;
   std::string path_;
 };
 
-std::vector<std::string> EntriesOf(const std::string& folder) {
+std::vector<std::string> EntriesOf(FileSystem& files, const std::string& folder) {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
-    names.push_back(entry.path().filename().string());
+  for (const FolderEntry& entry : files.List(folder)) names.push_back(entry.Name);
   return names;
 }
 
 // Moves everything in Temp into DataFolder, all or nothing. Nothing that
 // is already in the data folder is replaced or added to: an entry whose
-// name is taken there (ignoring case) makes the whole copy fail.
-bool CopyAll(const std::string& temp, const std::string& dataFolder) {
-  std::error_code ec;
-  fs::create_directories(dataFolder, ec);
-  if (!fs::is_directory(dataFolder, ec)) return false;
-  const std::vector<std::string> names = EntriesOf(temp);
+// name is taken there (ignoring case) makes the whole copy fail (false).
+// A failure of the file system puts back what was moved and throws.
+bool CopyAll(FileSystem& files, const std::string& temp, const std::string& dataFolder) {
+  CreateFolders(files, dataFolder);
+  const std::vector<std::string> names = EntriesOf(files, temp);
   for (const std::string& name : names)
-    if (FindIgnoringCase(dataFolder, name)) return false;
+    if (FindName(files, dataFolder, name)) return false;
   std::vector<std::string> moved;
   try {
     for (const std::string& name : names) {
-      MoveNew(SystemFiles(), JoinPath(temp, name), JoinPath(dataFolder, name));
+      MoveNew(files, JoinPath(temp, name), JoinPath(dataFolder, name));
       moved.push_back(name);
     }
   } catch (const Error&) {
     for (const std::string& name : moved) {
       try {
-        MoveNew(SystemFiles(), JoinPath(dataFolder, name), JoinPath(temp, name));
+        MoveNew(files, JoinPath(dataFolder, name), JoinPath(temp, name));
       } catch (const Error&) {
-        fs::remove_all(JoinPath(dataFolder, name), ec);
+        RemoveQuietly(files, JoinPath(dataFolder, name));  // the archive still holds it
       }
     }
-    return false;
+    throw;
   }
   return true;
 }
 
-void RenameToBackup(const std::string& temp, const std::string& name) {
-  const auto extracted = FindIgnoringCase(temp, name);
+void RenameToBackup(FileSystem& files, const std::string& temp, const std::string& name) {
+  const auto extracted = FindName(files, temp, name);
   if (!extracted) return;
-  ::renameat2(AT_FDCWD, JoinPath(temp, *extracted).c_str(), AT_FDCWD, JoinPath(temp, name + ".bak").c_str(),
-              RENAME_NOREPLACE);
+  files.RenameNew(JoinPath(temp, *extracted), JoinPath(temp, name + ".bak"));
 }
 
 std::optional<std::string> FindEntry(const std::vector<std::string>& entries, const std::string& name) {
@@ -98,11 +88,51 @@ std::optional<std::string> FindEntry(const std::vector<std::string>& entries, co
   return std::nullopt;
 }
 
-void DisposeOfBackup(const std::string& folder) {
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  DeleteFolderFiles(folder);
-  ::rmdir(folder.c_str());
+// The backup copy the user agreed to dispose of, moved aside until the new
+// one is in place: a failed import leaves it where it was.
+class DisposedBackup {
+ public:
+  DisposedBackup(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {
+    if (files_.KindOf(path_) != EntryKind::Folder) return;
+    RemoveTree(files_, path_ + kAsideSuffix);  // what an earlier disposal could not remove
+    files_.RenameNew(path_, path_ + kAsideSuffix);
+    aside_ = true;
+  }
+  ~DisposedBackup() {
+    if (!aside_) return;
+    try {
+      files_.RenameNew(path_ + kAsideSuffix, path_);
+    } catch (const Error&) {
+      // Stays under the aside name, whole.
+    }
+  }
+  DisposedBackup(const DisposedBackup&) = delete;
+  DisposedBackup& operator=(const DisposedBackup&) = delete;
+
+  // The new copy is in place: the old one goes for good.
+  void Dispose() {
+    if (!aside_) return;
+    aside_ = false;
+    RemoveQuietly(files_, path_ + kAsideSuffix);
+  }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  bool aside_ = false;
+};
+
+bool CopyAsBackup(FileSystem& files, const std::string& temp, const std::string& dataFolder, const std::string& name,
+                  const std::optional<std::string>& disposed) {
+  if (!disposed) {
+    RenameToBackup(files, temp, name);
+    return CopyAll(files, temp, dataFolder);
+  }
+  DisposedBackup old(files, JoinPath(dataFolder, *disposed));
+  RenameToBackup(files, temp, name);
+  if (!CopyAll(files, temp, dataFolder)) return false;
+  old.Dispose();
+  return true;
 }
 
 }  // namespace
@@ -113,7 +143,7 @@ std::string ImportDatabaseName(const std::string& path) {
 }
 
 ImportResult AddDatabaseFromZip(const std::string& archivePath, const std::string& dataFolder,
-                                const std::string& tempFolder, Prompter& prompter) {
+                                const std::string& tempFolder, Prompter& prompter, FileSystem& files) {
   ImportResult result;
   result.Name = ImportDatabaseName(archivePath);
   if (result.Name.empty()) {
@@ -122,39 +152,38 @@ ImportResult AddDatabaseFromZip(const std::string& archivePath, const std::strin
     result.Outcome = ImportOutcome::NoDatabaseName;
     return result;
   }
-  const ImportFolder temp(tempFolder);
+  const ImportFolder temp(files, tempFolder);
   try {
-    ExtractArchiveReportingCause(archivePath, temp.Path());
+    ExtractArchiveReportingCause(archivePath, temp.Path(), files);
   } catch (const ArchiveError& e) {
     prompter.Notify({NoticeKind::Error, e.what(), kBackupHelpContext});
     result.Outcome = ImportOutcome::FaultyArchive;
     return result;
   }
-  if (CopyAll(temp.Path(), dataFolder)) {
-    result.Outcome = ImportOutcome::Added;
-    result.Text = "Database " + result.Name + " added";
-    return result;
-  }
-  const std::vector<std::string> present = ListFolder(dataFolder, "*.t*", EntryKinds::FilesAndFolders);
-  const auto existing = FindEntry(present, result.Name);
-  const auto backup = FindEntry(present, result.Name + ".bak");
-  if (existing && !backup) {
-    RenameToBackup(temp.Path(), result.Name);
-  } else if (existing && backup) {
-    const Button answer =
-        prompter.Ask({NoticeKind::Warning, "Previous database with backup copy\rDispose of backup to accept new database?",
-                      {Button::Ok, Button::Cancel}, kBackupHelpContext});
-    if (answer == Button::Ok) {
-      DisposeOfBackup(JoinPath(dataFolder, *backup));
-      RenameToBackup(temp.Path(), result.Name);
+  try {
+    if (CopyAll(files, temp.Path(), dataFolder)) {
+      result.Outcome = ImportOutcome::Added;
+      result.Text = "Database " + result.Name + " added";
+      return result;
     }
-  }
-  if (CopyAll(temp.Path(), dataFolder)) {
-    result.Outcome = ImportOutcome::AddedAsBackup;
-    result.Text = "Database " + result.Name + ".bak added";
-  } else {
-    result.Outcome = ImportOutcome::NotAdded;
-    result.Text = "No database added";
+    const std::vector<std::string> present = ListFolder(dataFolder, "*.t*", EntryKinds::FilesAndFolders);
+    const auto existing = FindEntry(present, result.Name);
+    const auto backup = FindEntry(present, result.Name + ".bak");
+    bool added = false;
+    if (existing && !backup) {
+      added = CopyAsBackup(files, temp.Path(), dataFolder, result.Name, std::nullopt);
+    } else if (existing && backup) {
+      const Button answer = prompter.Ask(
+          {NoticeKind::Warning, "Previous database with backup copy\rDispose of backup to accept new database?",
+           {Button::Ok, Button::Cancel}, kBackupHelpContext});
+      if (answer == Button::Ok) added = CopyAsBackup(files, temp.Path(), dataFolder, result.Name, backup);
+    } else {
+      added = CopyAll(files, temp.Path(), dataFolder);
+    }
+    result.Outcome = added ? ImportOutcome::AddedAsBackup : ImportOutcome::NotAdded;
+    result.Text = added ? "Database " + result.Name + ".bak added" : kNotAdded;
+  } catch (const Error& e) {
+    throw InOutError(std::string(kNotAdded) + ": " + e.what());
   }
   return result;
 }

@@ -4,6 +4,7 @@
 // its own name when that is free, else as name.bak.
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/prompter.h"
 
 namespace rav {
@@ -30,8 +31,11 @@ std::string ImportDatabaseName(const std::string& path);
 // Imports the archive at ArchivePath (a full path) into DataFolder, made if
 // missing, extracting through TempFolder, which must not exist yet and is
 // removed again. Asks through Prompter before disposing of an existing
-// name.bak. Throws InOutError when TempFolder cannot be made.
+// name.bak (which goes only once the new one is in place). Throws
+// InOutError when TempFolder cannot be made, and "No database added: "
+// with the system's message and the path when the file system fails while
+// the database is put in place; the data folder is then as it was.
 ImportResult AddDatabaseFromZip(const std::string& archivePath, const std::string& dataFolder,
-                                const std::string& tempFolder, Prompter& prompter);
+                                const std::string& tempFolder, Prompter& prompter, FileSystem& files = SystemFiles());
 
 }  // namespace rav

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "backup/archive_files.h"
+#include "backup/database_import.h"
 #include "backup/restore.h"
 #include "backup/zip_backup.h"
 #include "backup_fixture.h"
@@ -22,6 +23,8 @@ using test::FaultRun;
 using test::TempFolder;
 
 using Snapshot = std::map<std::string, std::string>;
+
+const char* const kArchive = "oak.tav(250314-0930).zip";
 
 // One writer: Prepare builds its scene afresh below Root (the same every
 // time); Run does the work and throws when it failed.
@@ -75,7 +78,14 @@ std::string Label(const FaultRun& run) {
 // comparison.
 Snapshot WithoutUnremoved(Snapshot files, const Snapshot& done, const fs::path& root, const FaultRun& run) {
   if (run.Step != test::FaultStep::Remove || !run.Message.empty()) return files;
-  const std::string failed = fs::path(run.Path).lexically_relative(root).generic_string();
+  std::string failed = fs::path(run.Path).lexically_relative(root).generic_string();
+  // The outermost folder holding it that a clean run removes.
+  for (size_t slash = 0; (slash = failed.find('/', slash)) != std::string::npos; ++slash) {
+    if (!done.count(failed.substr(0, slash + 1))) {
+      failed = failed.substr(0, slash + 1);
+      break;
+    }
+  }
   for (auto it = files.begin(); it != files.end();) {
     const std::string& path = it->first;
     const bool holder = path.back() == '/' && failed.rfind(path, 0) == 0 && !done.count(path);
@@ -157,7 +167,7 @@ std::tm AnyTime() {
 
 // Oak.tav with Types below Root/data, and an archive of another oak.tav
 // (the same record types, other bytes, and one more when Extra is given)
-// at Root/oak.zip.
+// at Root/oak.tav(250314-0930).zip.
 void DatabaseAndArchive(const fs::path& root, const std::vector<std::string>& types, const std::string& extra = "") {
   fs::create_directories(root / "data");
   fs::create_directories(root / "made");
@@ -166,7 +176,7 @@ void DatabaseAndArchive(const fs::path& root, const std::vector<std::string>& ty
   if (!extra.empty()) archived.push_back(extra);
   const fs::path made = test::WriteDatabase(root / "made", "oak.tav", archived, "new");
   for (const auto& entry : fs::directory_iterator(made)) test::SetModTime(entry.path(), 1700000000);  // the same archive each time
-  fs::rename(SaveAsZip(made.string(), root.string(), '-', AnyTime()), root / "oak.zip");
+  fs::rename(SaveAsZip(made.string(), root.string(), '-', AnyTime()), root / kArchive);
   fs::remove_all(root / "made");
 }
 
@@ -174,7 +184,7 @@ void DatabaseAndArchive(const fs::path& root, const std::vector<std::string>& ty
 // database folder) is no success: the test wants the files changed.
 void Restore(const fs::path& root, bool controlGedOnly, FileSystem& files) {
   test::ScriptedPrompter prompter;
-  if (RestoreFromArchive((root / "data" / "oak.tav").string(), (root / "oak.zip").string(), controlGedOnly, prompter,
+  if (RestoreFromArchive((root / "data" / "oak.tav").string(), (root / kArchive).string(), controlGedOnly, prompter,
                          files) != RestoreResult::Restored)
     throw Error("not restored: " + prompter.Transcript());
 }
@@ -188,6 +198,40 @@ TEST(BackupFaults, FullRestore) {
 TEST(BackupFaults, ControlGedOnlyRestore) {
   ExpectEveryFaultLosesNothing({[](const fs::path& root) { DatabaseAndArchive(root, {"Person", "Family"}); },
                                 [](const fs::path& root, FileSystem& files) { Restore(root, true, files); }});
+}
+
+// Imports Root/oak.tav(250314-0930).zip into Root/Tavrin, agreeing to dispose of a backup
+// copy; anything but a database added is a failure.
+void Import(const fs::path& root, FileSystem& files) {
+  test::ScriptedPrompter prompter;
+  prompter.Answer(Button::Ok);
+  const ImportResult result = AddDatabaseFromZip((root / kArchive).string(), (root / "Tavrin").string(),
+                                                 (root / "open.tav" / "Temp").string(), prompter, files);
+  if (result.Outcome != ImportOutcome::Added && result.Outcome != ImportOutcome::AddedAsBackup)
+    throw Error(result.Text + prompter.Transcript());
+}
+
+TEST(BackupFaults, ImportDatabase) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> present;  // databases already in the data folder
+  };
+  const Case cases[] = {
+      {"a new name", {}},
+      {"beside a database and its backup copy", {"oak.tav", "oak.tav.bak"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectEveryFaultLosesNothing({[&](const fs::path& root) {
+                                    DatabaseAndArchive(root, {"Person"});
+                                    fs::remove_all(root / "data");
+                                    fs::create_directories(root / "open.tav");
+                                    fs::create_directories(root / "Tavrin");
+                                    for (const std::string& name : c.present)
+                                      test::WriteDatabase(root / "Tavrin", name, {"Person", "Family"}, name);
+                                  },
+                                  [](const fs::path& root, FileSystem& files) { Import(root, files); }});
+  }
 }
 
 }  // namespace
