@@ -8,8 +8,8 @@ namespace rav {
 // The data folder for a home folder.
 std::string DataFolderIn(const std::string& home);
 
-// The data folder of the user running the program (HOME, else the
-// password database's home folder).
+// The data folder of the user running the program: C:\Tavrin on Windows;
+// elsewhere in the home folder (HOME, else the password database's).
 std::string DataFolder();
 
 }  // namespace rav

@@ -16,7 +16,10 @@ std::string SystemMessageFor(int err) {
     case EMFILE:
     case ENFILE: return "Too many open files";
     case ENOSPC:
-    case EDQUOT: return "Disk Full";
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "Disk Full";
     case ENAMETOOLONG: return "Invalid filename";
     case EIO: return "Disk read error";
     default: return std::strerror(err);
@@ -37,6 +40,11 @@ FileError FileError::Writing(int code, std::string path) {
   return code == EIO ? FileError(code, std::move(path), "Disk write error") : FileError(code, std::move(path));
 }
 
-bool FileError::DiskFull() const { return code_ == ENOSPC || code_ == EDQUOT; }
+bool FileError::DiskFull() const {
+#ifdef EDQUOT
+  if (code_ == EDQUOT) return true;
+#endif
+  return code_ == ENOSPC;
+}
 
 }  // namespace rav

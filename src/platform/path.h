@@ -1,5 +1,6 @@
 #pragma once
 // Paths built and taken apart as text, one way for the whole program.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,11 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // no separator of any platform, no colon (a drive letter, or another
 // stream of a file on Windows), no NUL.
 bool IsPlainName(std::string_view name);
+
+// The program keeps paths as UTF-8 text. A std::filesystem::path built
+// straight from a std::string reads it in the system's code page on Windows,
+// so paths cross over only through these two.
+std::filesystem::path FileSystemPath(const std::string& utf8);
+std::string Utf8Path(const std::filesystem::path& path);
 
 }  // namespace rav

@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/buffered_file.h"
 #include "platform/errors.h"
 #include "platform/file_read.h"
 #include "platform/file_system.h"
@@ -16,8 +15,6 @@
 namespace rav {
 
 namespace {
-
-constexpr size_t kStreamBuffer = 256 * 1024;
 
 [[noreturn]] void Fail(const std::string& path) { throw FileError(errno, path); }
 [[noreturn]] void FailWriting(int err, const std::string& path) { throw FileError::Writing(err, path); }
@@ -33,11 +30,8 @@ struct timespec SpecOf(FileTime t) {
   return spec;
 }
 
-// A file read or written sequentially through one buffer of its own.
-// Records are read mostly in file order, so a seek nearly always lands
-// inside the buffer and costs no system call; writes go out in large
-// blocks. Positioned reads and writes bypass the buffer.
-class PosixFile : public OpenFile {
+// A file of the system, buffered by BufferedFile.
+class PosixFile : public BufferedFile {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixFile() override {
@@ -45,66 +39,6 @@ class PosixFile : public OpenFile {
   }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
-
-  size_t Read(void* buffer, size_t count) override {
-    Drain();
-    auto* out = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-      if (position_ < cacheStart_ || position_ >= cacheStart_ + cacheLength_) {
-        if (!Fill()) break;
-      }
-      const size_t offset = static_cast<size_t>(position_ - cacheStart_);
-      const size_t take = std::min(count - done, cacheLength_ - offset);
-      std::memcpy(out + done, buffer_.get() + offset, take);
-      done += take;
-      position_ += take;
-    }
-    return done;
-  }
-
-  void Write(const void* buffer, size_t count) override {
-    cacheLength_ = 0;
-    const auto* in = static_cast<const uint8_t*>(buffer);
-    while (count > 0) {
-      if (pending_ == kStreamBuffer) Drain();
-      if (pending_ == 0) {
-        EnsureBuffer();
-        pendingStart_ = position_;
-      }
-      const size_t take = std::min(count, kStreamBuffer - pending_);
-      std::memcpy(buffer_.get() + pending_, in, take);
-      pending_ += take;
-      position_ += take;
-      in += take;
-      count -= take;
-    }
-  }
-
-  void Seek(uint64_t position) override {
-    Drain();
-    position_ = position;
-  }
-
-  size_t ReadAt(uint64_t offset, void* buffer, size_t count) override {
-    Drain();
-    auto* out = static_cast<char*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-      const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) Fail(path_);
-      if (got == 0) break;
-      done += static_cast<size_t>(got);
-    }
-    return done;
-  }
-
-  void WriteAt(uint64_t offset, const void* buffer, size_t count) override {
-    Drain();
-    cacheLength_ = 0;
-    WriteOut(offset, static_cast<const char*>(buffer), count);
-  }
 
   uint64_t Size() override {
     Drain();
@@ -143,24 +77,18 @@ class PosixFile : public OpenFile {
     if (::close(fd) != 0 && errno != EINTR) FailWriting(errno, path_);
   }
 
- private:
-  void EnsureBuffer() {
-    if (!buffer_) buffer_.reset(new uint8_t[kStreamBuffer]);
-  }
-
-  bool Fill() {
-    EnsureBuffer();
+ protected:
+  size_t ReadSomeAt(uint64_t offset, void* buffer, size_t count) override {
     ssize_t got;
     do {
-      got = ::pread(fd_, buffer_.get(), kStreamBuffer, static_cast<off_t>(position_));
+      got = ::pread(fd_, buffer, count, static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
     if (got < 0) Fail(path_);
-    cacheStart_ = position_;
-    cacheLength_ = static_cast<size_t>(got);
-    return got > 0;
+    return static_cast<size_t>(got);
   }
 
-  void WriteOut(uint64_t offset, const char* bytes, size_t count) {
+  void WriteAllAt(uint64_t offset, const void* buffer, size_t count) override {
+    const char* bytes = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count) {
       const ssize_t put = ::pwrite(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
@@ -171,17 +99,7 @@ class PosixFile : public OpenFile {
     }
   }
 
-  void Drain() {
-    if (pending_ == 0) return;
-    const size_t count = pending_;
-    pending_ = 0;
-    WriteOut(pendingStart_, reinterpret_cast<const char*>(buffer_.get()), count);
-    StartWriteBack(pendingStart_, count);
-  }
-
-  // Lets the disk take each block while the next is being made, so that
-  // the flush before installing the file has little left to wait for.
-  void StartWriteBack(uint64_t offset, size_t length) {
+  void StartWriteBack(uint64_t offset, size_t length) override {
 #ifdef __linux__
     ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 #else
@@ -190,14 +108,9 @@ class PosixFile : public OpenFile {
 #endif
   }
 
+ private:
   int fd_;
   std::string path_;
-  std::unique_ptr<uint8_t[]> buffer_;
-  uint64_t position_ = 0;      // the file position of the next sequential byte
-  uint64_t cacheStart_ = 0;    // reading: the file position of buffer_[0]
-  size_t cacheLength_ = 0;     // reading: bytes held ahead
-  uint64_t pendingStart_ = 0;  // writing: the file position of buffer_[0]
-  size_t pending_ = 0;         // writing: bytes waiting to be written
 };
 
 int FlagsFor(OpenMode mode) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -54,7 +52,18 @@ const std::set<std::string> kCdTypes = {"iso9660", "udf"};
 const std::set<std::string> kCaseBlindTypes = {"vfat",  "exfat", "ntfs", "ntfs3", "fuseblk",
                                                "cifs",  "smb3",  "smbfs", "hfsplus", "apfs"};
 
+// A drive root such as "C:\\" is matched with either separator, as the
+// system itself takes them; mount points never look like one.
+bool IsDriveRoot(const std::string& folder) { return folder.size() == 3 && folder[1] == ':'; }
+
+std::string WithForwardSlashes(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
 bool Below(const std::string& path, const std::string& folder) {
+  if (IsDriveRoot(folder)) return Below(WithForwardSlashes(path), WithForwardSlashes(folder));
   if (path == folder) return true;
   const std::string prefix = folder.back() == '/' ? folder : folder + "/";
   return path.rfind(prefix, 0) == 0;
@@ -113,29 +122,6 @@ Volume MakeVolume(const MountEntry& m, DriveKind kind, const VolumeProbe& probe)
   return v;
 }
 
-std::string ReadSmallFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::string text;
-  std::getline(in, text);
-  return text;
-}
-
-// "\x20" escapes used in the names of /dev/disk/by-label.
-std::string DecodeHexEscapes(const std::string& name) {
-  std::string out;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
-        std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
-        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
-      out += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += name[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<MountEntry> ParseMountTable(const std::string& text) {
@@ -174,12 +160,6 @@ std::vector<Volume> VolumesFromMounts(const std::vector<MountEntry>& mounts, con
   return volumes;
 }
 
-std::vector<Volume> ListVolumes() {
-  std::ifstream in("/proc/self/mounts");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return VolumesFromMounts(ParseMountTable(text), SystemVolumeProbe());
-}
-
 Volume VolumeOfPath(const std::vector<Volume>& volumes, const std::string& path) {
   const Volume* best = nullptr;
   for (const auto& v : volumes)
@@ -196,35 +176,6 @@ bool SamePathOnVolume(const std::string& a, const std::string& b, const Volume& 
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-bool SystemVolumeProbe::IsRemovableDevice(const std::string& device) const {
-  std::error_code ec;
-  const fs::path real = fs::canonical(device, ec);
-  if (ec) return false;
-  fs::path block = fs::path("/sys/class/block") / real.filename();
-  block = fs::canonical(block, ec);
-  if (ec) return false;
-  // A partition's flag lives with its whole disk.
-  if (fs::exists(block / "partition", ec)) block = block.parent_path();
-  return ReadSmallFile(block / "removable") == "1";
-}
-
-std::string SystemVolumeProbe::LabelOf(const std::string& device) const {
-  std::error_code ec;
-  const fs::path real = fs::canonical(device, ec);
-  if (ec) return "";
-  for (fs::directory_iterator it("/dev/disk/by-label", ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code link_ec;
-    if (fs::canonical(it->path(), link_ec) == real && !link_ec)
-      return DecodeHexEscapes(it->path().filename().string());
-  }
-  return "";
-}
-
-bool SystemVolumeProbe::IsFolder(const std::string& path) const {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
 }
 
 }  // namespace rav
