@@ -8,6 +8,7 @@
 
 #include "maintenance/rebuild_files.h"
 #include "maintenance/saved_list.h"
+#include "platform/local_time.h"
 #include "platform/errors.h"
 #include "platform/path.h"
 
@@ -208,8 +209,7 @@ bool TPreviousVersion::FolderFlushed(const std::string& path) {
 }
 
 std::string LocalDateTimeText(std::time_t time, bool withTime) {
-  std::tm local{};
-  localtime_r(&time, &local);
+  const std::tm local = LocalTime(time);
   std::ostringstream text;
   text.imbue(UserLocale());
   text << std::put_time(&local, "%x");
@@ -221,8 +221,7 @@ std::string PrevStateText(const PrevVersion& prev, const TimeFormatter& format) 
   if (prev.status == PrevStatus::None) return "none";
   std::string text;
   if (prev.flagTime) {
-    std::tm local{};
-    localtime_r(&*prev.flagTime, &local);
+    const std::tm local = LocalTime(*prev.flagTime);
     const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
     text = format(*prev.flagTime, !midnight);
   }

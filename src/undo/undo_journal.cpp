@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/local_time.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 #include "platform/path.h"
@@ -57,8 +58,7 @@ std::string TakenBackNotice(const ChangeRecord& r) {
 
 std::string UndoTimeText(int64_t time) {
   const std::time_t t = static_cast<std::time_t>(time);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = LocalTime(t);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
