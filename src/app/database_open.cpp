@@ -1,8 +1,5 @@
 #include "app/database_open.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -63,8 +60,8 @@ OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Pro
   // Before anything is read: an interrupted change may have left control.ged
   // set aside in the journal.
   SettleUndoJournal(folder, prompter);
-  std::error_code ec;
-  if (!std::filesystem::exists(DefinitionPath(folder), ec)) return OpenStatus::NoDefinitionFile;
+  ClearInterruptedReset(DefinitionPath(folder));
+  if (SystemFiles().KindOf(DefinitionPath(folder)) == EntryKind::None) return OpenStatus::NoDefinitionFile;
   try {
     state.DBDef = std::make_unique<TDBDef>(DefinitionPath(folder), prompter);
   } catch (const InOutError& e) {
@@ -112,10 +109,9 @@ OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompte
   return state.ScanMode == kScanStop ? OpenStatus::WrongSizeType : OpenStatus::NoRecordTypes;
 }
 
-bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* lock) {
+bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* lock, FileSystem& files) {
   const std::string lists = folder + "/lists.dat";
-  std::error_code ec;
-  if (std::filesystem::exists(lists, ec)) return false;
+  if (files.KindOf(lists) != EntryKind::None) return false;
   const Button answer = prompter.Ask(Question{
       NoticeKind::Warning,
       "File Lists.dat missing\rDo you wish to re-create it?\r(Kinhold will re-create indexes on next use)",
@@ -125,15 +121,16 @@ bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* l
   FolderLock none;
   const ExclusiveUse use(lock ? *lock : none, folder, "lists.dat re-creation", prompter);
   if (!use.Granted()) return false;
-  UndoJournal journal(folder);
+  UndoJournal journal(folder, files);
   JournalledChange change(journal, ChangeKind::ListsFile);
   change.Whole("lists.dat", false, std::string());
   change.Whole(LastComponent(DefinitionPath(folder)));
   change.Whole("control.gbu");
   change.Begin();
-  std::FILE* file = std::fopen(lists.c_str(), "wb");
-  if (!file || std::fclose(file) != 0) throw InOutError::FromErrno(errno);
-  ResetSizeLines(DefinitionPath(folder));
+  File empty = files.Open(lists, OpenMode::CreateNew);
+  empty.Flush();
+  empty.Close();
+  ResetSizeLines(DefinitionPath(folder), files);
   change.Finish();
   return true;
 }

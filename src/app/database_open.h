@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/database_state.h"
+#include "platform/file_system.h"
 #include "platform/prompter.h"
 
 namespace rav {
@@ -45,8 +46,10 @@ OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Pro
 // until the first empty name or a wrong-size-type stop.
 bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHost& host);
 
-// OpenDefinitions, then BuildRecordSheets. Read-only but for settling the
-// undo journal after a crash: never re-creates lists.dat. Without a host the scans are kept only while they run.
+// OpenDefinitions, then BuildRecordSheets. Read-only but for settling what
+// a crash left (the undo journal, a half-written control.new): never
+// re-creates lists.dat. Without a host the scans are kept only while they
+// run.
 OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter,
                        RecordSheetHost* host = nullptr);
 
@@ -56,7 +59,9 @@ void SettleUndoJournal(const std::string& folder, Prompter& prompter);
 
 // Offers to re-create a missing lists.dat (and resets the SIZE lines of
 // control.ged, so that Kinhold rebuilds its lists). True when it did. The
-// write takes Lock, when one is held, exclusive.
-bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* lock = nullptr);
+// write takes Lock, when one is held, exclusive. A failure throws FileError
+// naming the file, and the journal takes back what was written.
+bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* lock = nullptr,
+                    FileSystem& files = SystemFiles());
 
 }  // namespace rav

@@ -1,11 +1,11 @@
 #include "app/settings_path.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/process_info.h"
 
 namespace rav {
 
@@ -16,17 +16,6 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
-std::string HomeFromPasswordFile() {
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir)
-    return found->pw_dir;
-  return "";
-}
-
 }  // namespace
 
 SettingsEnvironment SettingsEnvironment::FromProcess() {
@@ -34,7 +23,7 @@ SettingsEnvironment SettingsEnvironment::FromProcess() {
   env.appdata = Variable("APPDATA");
   env.xdg_config_home = Variable("XDG_CONFIG_HOME");
   env.home = Variable("HOME");
-  if (env.home.empty()) env.home = HomeFromPasswordFile();
+  if (env.home.empty()) env.home = HomeFolderOfUser();
   return env;
 }
 
@@ -46,7 +35,7 @@ std::string ApplicationDataFolder(const SettingsEnvironment& env) {
 }
 
 std::string SettingsFileName(const std::string& program_file) {
-  std::string name = std::filesystem::path(program_file).filename().string();
+  std::string name = LastComponent(program_file);
   const auto dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
   return name + ".INI";
@@ -58,8 +47,11 @@ std::string SettingsPath(const SettingsEnvironment& env, const std::string& prog
 
 std::string PrepareSettingsPath(const SettingsEnvironment& env, const std::string& program_file) {
   const std::string folder = ApplicationDataFolder(env) + "/" + kSettingsFolderName;
-  std::error_code ignored;
-  std::filesystem::create_directory(folder, ignored);
+  try {
+    SystemFiles().CreateFolder(folder);
+  } catch (const FileError&) {
+    // Already there, or the first write will tell why not.
+  }
   return folder + "/" + SettingsFileName(program_file);
 }
 

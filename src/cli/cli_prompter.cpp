@@ -1,8 +1,8 @@
 #include "cli/cli_prompter.h"
 
-#include <unistd.h>
-
 #include <iostream>
+
+#include "platform/process_info.h"
 
 namespace rav::cli {
 
@@ -40,7 +40,7 @@ Button CliPrompter::Ask(const Question& question) {
     std::cerr << " [" << ButtonName(accept) << "]\n";
     return accept;
   }
-  if (!::isatty(STDIN_FILENO)) {
+  if (!StandardInputIsTerminal()) {
     std::cerr << " [" << ButtonName(refuse) << "]\n";
     return refuse;
   }

@@ -1,15 +1,9 @@
 #include "definitions/db_defs.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-
 #include "definitions/read_ged.h"
 #include "platform/errors.h"
-#include "platform/file_read.h"
-#include "platform/file_sync.h"
+#include "platform/file_actions.h"
+#include "platform/path.h"
 
 namespace rav {
 
@@ -86,8 +80,7 @@ void TDBDef::AddEntry(int def, const std::string& name, int32_t code, const std:
 }
 
 void TDBDef::ReadDefinitions(const std::string& fileName, Prompter& prompter) {
-  std::error_code ec;
-  if (!std::filesystem::exists(fileName, ec)) return;
+  if (SystemFiles().KindOf(fileName) == EntryKind::None) return;
   int current = -1;
   bool pendingRecord = false;
   {
@@ -140,57 +133,115 @@ void TDBDef::ResolveForwardRefs() {
   }
 }
 
-void ResetSizeLines(const std::string& fileName) {
-  namespace fs = std::filesystem;
-  const std::string newPath = fs::path(fileName).replace_extension(".new").string();
-  const std::string backupPath = fs::path(fileName).replace_extension(".gbu").string();
-  {
-    const int inFd = OpenPlainFileForReading(fileName);
-    std::FILE* in = ::fdopen(inFd, "rb");
-    if (!in) {
-      const int err = errno;
-      ::close(inFd);
-      throw InOutError::FromErrno(err);
-    }
-    std::FILE* out = std::fopen(newPath.c_str(), "wb");
-    if (!out) {
-      const int err = errno;
-      std::fclose(in);
-      throw InOutError::FromErrno(err);
-    }
-    std::string line;
-    bool ok = true;
-    try {
-      while (ReadTextLine(in, line)) {
-        if (line.compare(0, 6, "1 SIZE") == 0 && line.size() >= 6) line = "1 SIZE 0";
-        line += "\r\n";
-        if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) ok = false;
-      }
-    } catch (...) {
-      std::fclose(in);
-      std::fclose(out);
-      std::error_code ec;
-      fs::remove(newPath, ec);
-      throw;
-    }
-    ok = FlushFile(out) && ok;
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok) {
-      std::error_code ec;
-      fs::remove(newPath, ec);
-      throw InOutError("Disk write error");
-    }
+namespace {
+
+// Path with its extension (from the last dot of its last component) made
+// Extension, or Extension added when it has none.
+std::string WithExtension(const std::string& path, const char* extension) {
+  size_t nameStart = path.size();
+  while (nameStart > 0 && !IsPathSeparator(path[nameStart - 1])) --nameStart;
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= nameStart) return path + extension;
+  return path.substr(0, dot) + extension;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = ParentFolder(path);
+  return folder.empty() ? "." : folder;
+}
+
+// A file as it was before a change, put back when a later step fails.
+struct FormerFile {
+  EntryKind kind = EntryKind::None;
+  std::string bytes;
+  FileTime time;
+};
+
+FormerFile Remember(FileSystem& files, const std::string& path) {
+  FormerFile former;
+  former.kind = files.KindOf(path);
+  if (former.kind == EntryKind::File) {
+    File file = files.Open(path, OpenMode::Read);
+    former.bytes = file.ReadRest();
+    former.time = file.Modified();
   }
-  std::error_code ec;
-  fs::remove(backupPath, ec);
-  fs::rename(fileName, backupPath, ec);
-  // The folder must never be left without its control.ged.
-  fs::rename(newPath, fileName, ec);
-  if (ec) {
-    std::error_code back;
-    if (!fs::exists(fileName, back)) fs::rename(backupPath, fileName, back);
-    throw InOutError::FromErrno(ec.value());
+  return former;
+}
+
+// Puts Former back as far as the disk allows; the failure that led here is
+// the one to tell.
+void PutBack(FileSystem& files, const std::string& path, const FormerFile& former) {
+  try {
+    if (former.kind == EntryKind::File) {
+      ReplaceFile(files, path, [&](File& out) {
+        out.Write(former.bytes);
+        out.SetModified(former.time);
+      });
+    } else if (former.kind == EntryKind::None) {
+      RemoveQuietly(files, path);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+// Writes From's lines into the new file To, on the disk, every "1 SIZE"
+// line made "1 SIZE 0" and every line ended by CR LF. On a failure To is
+// removed again.
+void WriteWithSizeLinesReset(FileSystem& files, const std::string& from, const std::string& to) {
+  File in = files.Open(from, OpenMode::Read);
+  File out = CreateTempFile(files, to);
+  try {
+    TextLines lines(in);
+    std::string line;
+    while (lines.Next(line)) {
+      if (line.compare(0, 6, "1 SIZE") == 0) line = "1 SIZE 0";
+      line += "\r\n";
+      out.Write(line);
+    }
+    out.Flush();
+    out.Close();
+  } catch (...) {
+    out = File();
+    RemoveQuietly(files, to);
+    throw;
+  }
+}
+
+// Keeps FileName as Backup and puts the finished NewPath in its place. The
+// file is never missing: a copy is kept and the new one renamed over it.
+// On a failure the earlier Backup is put back.
+void InstallKeepingBackup(FileSystem& files, const std::string& fileName, const std::string& newPath,
+                          const std::string& backupPath) {
+  const FormerFile backup = Remember(files, backupPath);
+  try {
+    CopyFileReplacing(files, fileName, backupPath);
+    files.Rename(newPath, fileName);
+  } catch (...) {
+    PutBack(files, backupPath, backup);
+    throw;
+  }
+}
+
+}  // namespace
+
+void ResetSizeLines(const std::string& fileName, FileSystem& files) {
+  const std::string newPath = WithExtension(fileName, ".new");
+  WriteWithSizeLinesReset(files, fileName, newPath);
+  try {
+    InstallKeepingBackup(files, fileName, newPath, WithExtension(fileName, ".gbu"));
+  } catch (...) {
+    RemoveQuietly(files, newPath);
+    throw;
+  }
+  files.FlushFolder(FolderOf(fileName));
+}
+
+void ClearInterruptedReset(const std::string& fileName, FileSystem& files) {
+  const std::string newPath = WithExtension(fileName, ".new");
+  try {
+    if (files.KindOf(fileName) == EntryKind::File && files.KindOf(newPath) == EntryKind::File) files.Remove(newPath);
+  } catch (const FileError&) {
+    // Left for the next reset, which replaces it.
   }
 }
 

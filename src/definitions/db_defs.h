@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/prompter.h"
 
 namespace rav {
@@ -80,7 +81,15 @@ class TDBDef {
 };
 
 // Rewrites every line of FileName that starts with "1 SIZE" to "1 SIZE 0",
-// keeping the old file as the ".gbu" sibling. Throws on input/output errors.
-void ResetSizeLines(const std::string& fileName);
+// keeping the old file as the ".gbu" sibling. The new file is written as
+// the ".new" sibling and renamed over FileName once it is on the disk.
+// Throws FileError naming the file on a failure; FileName and the ".gbu"
+// file are then as they were, and no ".new" file is left.
+void ResetSizeLines(const std::string& fileName, FileSystem& files = SystemFiles());
+
+// Removes the ".new" sibling of FileName that an interrupted ResetSizeLines
+// left behind. Only while FileName is there: the leftover was then never
+// put in its place.
+void ClearInterruptedReset(const std::string& fileName, FileSystem& files = SystemFiles());
 
 }  // namespace rav

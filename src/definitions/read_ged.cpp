@@ -1,9 +1,6 @@
 #include "definitions/read_ged.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 
 #include "platform/errors.h"
 #include "platform/file_read.h"
@@ -13,6 +10,7 @@ namespace rav {
 namespace {
 
 constexpr const char* kReadFailure = "Read failure in ReadGed";
+constexpr size_t kBlock = 64 * 1024;
 
 // Moves over spaces (code 32 only) but never past the last character.
 void SkipSpaces(const std::string& line, size_t& pos) {
@@ -21,50 +19,48 @@ void SkipSpaces(const std::string& line, size_t& pos) {
 
 }  // namespace
 
-bool ReadTextLine(std::FILE* file, std::string& line) {
+bool TextLines::Available() {
+  if (pos_ < block_.size()) return true;
+  block_.resize(kBlock);
+  block_.resize(file_.Read(block_.data(), kBlock));
+  pos_ = 0;
+  return !block_.empty();
+}
+
+bool TextLines::Next(std::string& line) {
   line.clear();
-  int c = std::getc(file);
-  if (c == EOF) {
-    if (std::ferror(file)) throw Error(kReadFailure);
-    return false;
+  if (!Available()) return false;
+  while (Available()) {
+    const size_t end = block_.find_first_of("\r\n", pos_);
+    line.append(block_, pos_, std::min(end, block_.size()) - pos_);
+    if (end == std::string::npos) {
+      pos_ = block_.size();
+      continue;
+    }
+    pos_ = end + 1;
+    if (block_[end] == '\r' && Available() && block_[pos_] == '\n') ++pos_;
+    break;
   }
-  while (c != EOF && c != '\n' && c != '\r') {
-    line.push_back(static_cast<char>(c));
-    c = std::getc(file);
-  }
-  if (c == '\r') {
-    const int next = std::getc(file);
-    if (next != '\n' && next != EOF) std::ungetc(next, file);
-  }
-  if (std::ferror(file)) throw Error(kReadFailure);
   return true;
 }
 
-TReadGed::TReadGed(const std::string& fileName) {
-  const int fd = OpenPlainFileForReading(fileName);
-  file_ = ::fdopen(fd, "rb");
-  if (!file_) {
-    const int err = errno;
-    ::close(fd);
-    throw InOutError::FromErrno(err);
-  }
-}
-
-TReadGed::~TReadGed() { std::fclose(file_); }
+TReadGed::TReadGed(const std::string& fileName) : file_(OpenForReading(fileName)), lines_(file_) {}
 
 bool TReadGed::AtEnd() {
-  const int c = std::getc(file_);
-  if (c == EOF) {
-    if (std::ferror(file_)) throw Error(kReadFailure);
-    return true;
+  try {
+    return lines_.AtEnd();
+  } catch (const FileError&) {
+    throw Error(kReadFailure);
   }
-  std::ungetc(c, file_);
-  return false;
 }
 
 std::string TReadGed::NextLine() {
   std::string line;
-  ReadTextLine(file_, line);
+  try {
+    lines_.Next(line);
+  } catch (const FileError&) {
+    throw Error(kReadFailure);
+  }
   if (line.empty()) throw Error(kReadFailure);
   return line;
 }

@@ -1,17 +1,35 @@
 #pragma once
 // Hands out the lines of a control.ged file one at a time, split into a
 // level digit, an optional @cross-reference@, a tag and a value.
-#include <cstdio>
-#include <memory>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace rav {
+
+// The lines of an open text file, read a block at a time.
+class TextLines {
+ public:
+  explicit TextLines(File& file) : file_(file) {}
+
+  // Reads one line ending at CR LF, LF or a lone CR. False when the file is
+  // at its end before the line starts. A failing read throws FileError.
+  bool Next(std::string& line);
+  bool AtEnd() { return !Available(); }
+
+ private:
+  // Whether a byte is there to be taken, reading the next block if needed.
+  bool Available();
+
+  File& file_;
+  std::string block_;
+  size_t pos_ = 0;
+};
 
 class TReadGed {
  public:
   // Opens FileName for reading; throws InOutError when it cannot.
   explicit TReadGed(const std::string& fileName);
-  ~TReadGed();
   TReadGed(const TReadGed&) = delete;
   TReadGed& operator=(const TReadGed&) = delete;
 
@@ -29,11 +47,8 @@ class TReadGed {
   bool AtEnd();
   std::string NextLine();
 
-  std::FILE* file_;
+  File file_;
+  TextLines lines_;
 };
-
-// Reads one line ending at CR LF, LF or a lone CR. False when the file is at
-// its end before the line starts. Throws on a read error.
-bool ReadTextLine(std::FILE* file, std::string& line);
 
 }  // namespace rav

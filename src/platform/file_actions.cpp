@@ -14,18 +14,6 @@ namespace {
 constexpr const char* kTempSuffix = ".rv$";
 constexpr size_t kCopyBlock = 1 << 20;
 
-// Creates Path exclusively; a plain file left there by an interrupted run
-// of the program is removed first.
-File CreateTemp(FileSystem& files, const std::string& path) {
-  try {
-    return files.Open(path, OpenMode::CreateNew);
-  } catch (const FileError& e) {
-    if (e.Code() != EEXIST || files.KindOf(path) != EntryKind::File) throw;
-  }
-  files.Remove(path);
-  return files.Open(path, OpenMode::CreateNew);
-}
-
 void CopyBytes(File& in, File& out) {
   std::vector<char> block(kCopyBlock);
   for (size_t got; (got = in.Read(block.data(), block.size())) > 0;) out.Write(block.data(), got);
@@ -56,10 +44,20 @@ void CopyTree(FileSystem& files, const std::string& from, const std::string& to)
 
 }  // namespace
 
+File CreateTempFile(FileSystem& files, const std::string& path) {
+  try {
+    return files.Open(path, OpenMode::CreateNew);
+  } catch (const FileError& e) {
+    if (e.Code() != EEXIST || files.KindOf(path) != EntryKind::File) throw;
+  }
+  files.Remove(path);
+  return files.Open(path, OpenMode::CreateNew);
+}
+
 void ReplaceFile(FileSystem& files, const std::string& path, const std::function<void(File&)>& write,
                  const std::string& temp) {
   const std::string tempPath = temp.empty() ? path + kTempSuffix : temp;
-  File out = CreateTemp(files, tempPath);
+  File out = CreateTempFile(files, tempPath);
   try {
     write(out);
     out.Flush();

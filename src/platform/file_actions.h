@@ -19,6 +19,10 @@ void ReplaceFile(FileSystem& files, const std::string& path, const std::function
                  const std::string& temp = "");
 void ReplaceFileWith(FileSystem& files, const std::string& path, std::string_view bytes);
 
+// Creates the temporary file Path exclusively, for writing; a plain file
+// of that name, left by an interrupted run, is removed first.
+File CreateTempFile(FileSystem& files, const std::string& path);
+
 // The whole of a file.
 std::string ReadWholeFile(FileSystem& files, const std::string& path);
 

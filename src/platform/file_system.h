@@ -35,6 +35,14 @@ struct FileTime {
   int32_t Nanoseconds = 0;
 };
 
+// Which file an open file is, whatever its name: two opens of the same
+// file have the same identity.
+struct FileIdentity {
+  uint64_t Device = 0;
+  uint64_t Node = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // One open file, as a FileSystem gives it. Reads return fewer bytes than
 // asked only at the end of the file; writes write everything or throw.
 class OpenFile {
@@ -51,6 +59,7 @@ class OpenFile {
   virtual uint64_t Size() = 0;
   virtual FileTime Modified() = 0;
   virtual void SetModified(FileTime time) = 0;
+  virtual FileIdentity Identity() = 0;
   // Puts everything written so far onto the disk.
   virtual void Flush() = 0;
   // Closes the file; a failure to write what was still buffered throws.
@@ -85,6 +94,7 @@ class File {
   uint64_t Size() { return file_->Size(); }
   FileTime Modified() { return file_->Modified(); }
   void SetModified(FileTime time) { file_->SetModified(time); }
+  FileIdentity Identity() { return file_->Identity(); }
   void Flush() { file_->Flush(); }
   // Closes the file (the handle is empty afterwards, even when it throws).
   void Close();

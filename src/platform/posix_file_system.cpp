@@ -53,6 +53,12 @@ class PosixFile : public BufferedFile {
     return TimeOf(st.st_mtim);
   }
 
+  FileIdentity Identity() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail(path_);
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
+
   void SetModified(FileTime time) override {
     Drain();  // a later write would change the time again
     const struct timespec times[2] = {{0, UTIME_NOW}, SpecOf(time)};

@@ -1,10 +1,5 @@
 #include "records/data_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,27 +8,18 @@
 
 namespace rav {
 
-int OpenForReading(const std::string& path) { return OpenPlainFileForReading(path); }
-
-TDataFile::TDataFile(const std::string& path, Prompter& prompter) : fd_(OpenForReading(path)), prompter_(prompter) {
+TDataFile::TDataFile(const std::string& path, Prompter& prompter) : file_(OpenForReading(path)), prompter_(prompter) {
   RefreshSize();
 }
 
-TDataFile::~TDataFile() {
-  Unload();
-  ::close(fd_);
-}
+TDataFile::~TDataFile() { Unload(); }
 
-void TDataFile::RefreshSize() {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw InOutError::FromErrno(errno);
-  size_ = st.st_size;
-}
+void TDataFile::RefreshSize() { size_ = static_cast<int64_t>(file_.Size()); }
 
 void TDataFile::Load(TFileImage image) {
   Unload();
   RefreshSize();
-  if (!image.Matches(fd_)) image = TFileImage::Read(fd_, std::move(image));
+  if (!image.Matches(file_)) image = TFileImage::Read(file_, std::move(image));
   image_ = std::move(image);
   if (image_.Empty()) return;  // reads go to the file instead
   size_ = image_.Size();
@@ -54,7 +40,7 @@ void TDataFile::ReadBytes(int64_t pos, void* out, int64_t len) {
     std::memcpy(out, contents_ + pos, static_cast<size_t>(len));
     return;
   }
-  ReadExactly(fd_, pos, out, len);
+  ReadExactly(file_, pos, out, len);
 }
 
 uint32_t TDataFile::ReadNumberFromFile(int64_t pos, int width) {

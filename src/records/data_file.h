@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/prompter.h"
 #include "records/file_image.h"
 
@@ -49,16 +50,12 @@ class TDataFile {
   void ReadBytes(int64_t pos, void* out, int64_t len);
   uint32_t ReadNumberFromFile(int64_t pos, int width);
 
-  int fd_;
+  File file_;
   int64_t size_ = 0;
   TFileImage image_;
   const uint8_t* contents_ = nullptr;  // the image's bytes while loaded
   bool loaded_ = false;
   Prompter& prompter_;
 };
-
-// Opens a regular file read-only; throws InOutError with the system's
-// message when it is missing, a folder or not readable.
-int OpenForReading(const std::string& path);
 
 }  // namespace rav

@@ -1,11 +1,5 @@
 #include "records/file_image.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 #include "platform/errors.h"
@@ -29,9 +23,7 @@ namespace {
 constexpr int64_t kMaxImageSize = 256LL * 1024 * 1024;
 constexpr uintptr_t kHugePage = 2 * 1024 * 1024;
 
-int64_t ModifiedNs(const struct stat& st) {
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
+bool SameTime(FileTime a, FileTime b) { return a.Seconds == b.Seconds && a.Nanoseconds == b.Nanoseconds; }
 
 }  // namespace
 
@@ -42,23 +34,19 @@ TFileImage::TFileImage(TFileImage&& other) noexcept { *this = std::move(other); 
 TFileImage& TFileImage::operator=(TFileImage&& other) noexcept {
   if (this != &other) {
     Release();
-    area_ = std::exchange(other.area_, nullptr);
-    areaSize_ = std::exchange(other.areaSize_, 0);
+    area_ = std::exchange(other.area_, MemoryArea());
     bytes_ = std::exchange(other.bytes_, nullptr);
     capacity_ = std::exchange(other.capacity_, 0);
     size_ = std::exchange(other.size_, 0);
-    device_ = other.device_;
-    inode_ = other.inode_;
-    modifiedNs_ = other.modifiedNs_;
+    identity_ = other.identity_;
+    modified_ = other.modified_;
   }
   return *this;
 }
 
 void TFileImage::Release() noexcept {
-  RAV_UNPOISON(area_, areaSize_);
-  if (area_) ::munmap(area_, areaSize_);
-  area_ = nullptr;
-  areaSize_ = 0;
+  RAV_UNPOISON(area_.Start, area_.Size);
+  ReleaseMemory(std::exchange(area_, MemoryArea()));
   bytes_ = nullptr;
   capacity_ = 0;
   size_ = 0;
@@ -72,58 +60,52 @@ bool TFileImage::Reserve(int64_t size) {
   // copy lands in the processor's cache, and huge pages spare the address
   // translations (and most page faults) of a large mapping.
   const size_t reserved = (static_cast<size_t>(size) + kHugePage - 1) / kHugePage * kHugePage + kHugePage;
-  void* area = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) return false;
-  area_ = area;
-  areaSize_ = reserved;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+  area_ = ReserveMemory(reserved);
+  if (!area_.Start) return false;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(area_.Start);
   const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
   bytes_ = reinterpret_cast<uint8_t*>(aligned);
   capacity_ = static_cast<int64_t>(reserved - (aligned - start));
-  ::madvise(bytes_, static_cast<size_t>(capacity_), MADV_HUGEPAGE);
+  PreferHugePages(bytes_, static_cast<size_t>(capacity_));
   return true;
 }
 
-TFileImage TFileImage::Read(int fd, TFileImage reuse) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw InOutError::FromErrno(errno);
+TFileImage TFileImage::Read(File& file, TFileImage reuse) {
+  const int64_t size = static_cast<int64_t>(file.Size());
   TFileImage image = std::move(reuse);
-  if (!S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxImageSize || !image.Reserve(st.st_size)) {
+  if (size <= 0 || size > kMaxImageSize || !image.Reserve(size)) {
     image.size_ = 0;
     return image;
   }
   // Under the address sanitizer, reading past the file's end in memory is
   // an error even where the memory exists.
   RAV_UNPOISON(image.bytes_, static_cast<size_t>(image.capacity_));
-  RAV_POISON(image.bytes_ + st.st_size, static_cast<size_t>(image.capacity_ - st.st_size));
-  ReadExactly(fd, 0, image.bytes_, st.st_size);
-  image.size_ = st.st_size;
-  image.device_ = st.st_dev;
-  image.inode_ = st.st_ino;
-  image.modifiedNs_ = ModifiedNs(st);
+  RAV_POISON(image.bytes_ + size, static_cast<size_t>(image.capacity_ - size));
+  ReadExactly(file, 0, image.bytes_, size);
+  image.size_ = size;
+  image.identity_ = file.Identity();
+  image.modified_ = file.Modified();
   return image;
 }
 
-bool TFileImage::Matches(int fd) const {
-  struct stat st {};
-  return size_ > 0 && ::fstat(fd, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_ && st.st_size == size_ &&
-         ModifiedNs(st) == modifiedNs_;
+bool TFileImage::Matches(File& file) const {
+  try {
+    return size_ > 0 && file.Identity() == identity_ && static_cast<int64_t>(file.Size()) == size_ &&
+           SameTime(file.Modified(), modified_);
+  } catch (const FileError&) {
+    return false;
+  }
 }
 
 TReadAhead::TReadAhead(const std::string& path, TFileImage reuse) {
   try {
     image_ = std::async(std::launch::async, [path, reuse = std::move(reuse)]() mutable {
-      TFileImage image;
-      // Not blocking on a pipe that stands where the file should be.
-      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-      if (fd < 0) return image;
       try {
-        image = TFileImage::Read(fd, std::move(reuse));
+        File file = OpenForReading(path);
+        return TFileImage::Read(file, std::move(reuse));
       } catch (...) {
-        image = TFileImage();
+        return TFileImage();
       }
-      ::close(fd);
-      return image;
     });
   } catch (...) {
     // No thread to be had: the file is read when it is needed.

@@ -1,13 +1,7 @@
 #include "records/index_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/errors.h"
 #include "platform/file_read.h"
-#include "records/data_file.h"
 
 namespace rav {
 
@@ -15,19 +9,15 @@ namespace {
 constexpr int64_t kBlockEntries = 16384;
 }
 
-TIndexFile::TIndexFile(const std::string& path) : path_(path), fd_(OpenForReading(path)) {}
+TIndexFile::TIndexFile(const std::string& path) : path_(path), file_(OpenForReading(path)) {}
 
-TIndexFile::~TIndexFile() { ::close(fd_); }
+TIndexFile::~TIndexFile() = default;
 
-int64_t TIndexFile::EntryCount() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw InOutError::FromErrno(errno);
-  return st.st_size / 2;
-}
+int64_t TIndexFile::EntryCount() const { return static_cast<int64_t>(file_.Size() / 2); }
 
 void TIndexFile::ReadEntries(int64_t first, uint16_t* out, int64_t count) const {
   unsigned char* bytes = reinterpret_cast<unsigned char*>(out);
-  ReadExactly(fd_, first * 2, bytes, count * 2);
+  ReadExactly(file_, first * 2, bytes, count * 2);
   for (int64_t i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
 }
 

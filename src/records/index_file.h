@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace rav {
 
 inline constexpr uint16_t kNoRecord = 0xFFFF;
@@ -40,7 +42,7 @@ class TIndexFile {
  private:
   void ReadEntries(int64_t first, uint16_t* out, int64_t count) const;
   std::string path_;
-  int fd_;
+  mutable File file_;
 };
 
 }  // namespace rav

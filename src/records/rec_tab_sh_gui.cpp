@@ -10,7 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
+#include <QFile>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -22,6 +22,7 @@
 #include "app/design_layout_gui.h"
 #include "app/help_gui.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 #include "platform/guarded_call.h"
 #include "records/record_repair.h"
 
@@ -423,9 +424,11 @@ QString TRecTabSh::ClipboardText(const QString& listText) {
 void TRecTabSh::SaveListText(const QTreeView* list) {
   const QString name = chooseSaveName_(this, QString::fromStdString(scan_.ParentPath()));
   if (name.isEmpty()) return;
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly) || file.write(ListText(list).toUtf8()) < 0 || !file.commit())
-    throw Error("Cannot write " + name.toStdString() + ": " + file.errorString().toStdString());
+  try {
+    ReplaceFileWith(SystemFiles(), QFile::encodeName(name).toStdString(), ListText(list).toUtf8().toStdString());
+  } catch (const FileError& e) {
+    throw Error("Cannot write " + name.toStdString() + ": " + e.SystemMessage());
+  }
 }
 
 }  // namespace rav::gui

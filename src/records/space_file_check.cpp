@@ -1,18 +1,12 @@
 // The space-file check of a record-type scan: the free extents join the
 // chunks the records claimed, and the header's end is compared with the
 // highest chunk claimed.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 #include "app/database_state.h"
 #include "platform/errors.h"
 #include "platform/file_read.h"
-#include "records/data_file.h"
 #include "records/record_type_scan.h"
 
 namespace rav {
@@ -25,22 +19,14 @@ constexpr uint16_t kEmptySlot = 0xFFFF;
 // sound space file is longer.
 constexpr size_t kMaxSpaceBytes = 4 * (1 + 65536);
 
-std::vector<uint8_t> ReadUpTo(int fd, size_t limit) {
-  std::vector<uint8_t> bytes;
-  uint8_t block[65536];
-  while (bytes.size() < limit) {
-    const ssize_t n = ::read(fd, block, std::min(sizeof block, limit - bytes.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw InOutError("Disk read error");
-    if (n == 0) return bytes;
-    bytes.insert(bytes.end(), block, block + n);
+std::vector<uint8_t> ReadUpTo(File& file, size_t limit) {
+  std::vector<uint8_t> bytes(limit);
+  try {
+    bytes.resize(file.ReadAt(0, bytes.data(), limit));
+  } catch (const FileError&) {
+    throw InOutError("Disk read error");
   }
   return bytes;
-}
-
-int64_t FileSize(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 ? st.st_size : 0;
 }
 
 uint16_t Word(const std::vector<uint8_t>& bytes, size_t at) {
@@ -50,9 +36,9 @@ uint16_t Word(const std::vector<uint8_t>& bytes, size_t at) {
 }  // namespace
 
 void TRecordTypeScan::CheckSpaceFile() {
-  int fd = -1;
+  File file;
   try {
-    fd = OpenForReading(basePath_ + ".spc");
+    file = OpenForReading(basePath_ + ".spc");
   } catch (const InOutError& e) {
     // Something that is no file in its place is not read, but named.
     if (e.what() == NotRegularText(basePath_ + ".spc")) prompter_.Notify(Notice{NoticeKind::Warning, e.what(), 0});
@@ -61,16 +47,8 @@ void TRecordTypeScan::CheckSpaceFile() {
     AddRecordRow(kKeySpace, "no file", "", 0, 0);
     return;
   }
-  std::vector<uint8_t> bytes;
-  int64_t fileSize = 0;
-  try {
-    bytes = ReadUpTo(fd, kMaxSpaceBytes);
-    fileSize = FileSize(fd);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  const std::vector<uint8_t> bytes = ReadUpTo(file, kMaxSpaceBytes);
+  const int64_t fileSize = static_cast<int64_t>(file.Size());
   if (fileSize > static_cast<int64_t>(kMaxSpaceBytes)) {
     ++counts_.warnings;
     AddRecordRow(kKeySpace, "too long", "beyond format", kMaxSpaceBytes, fileSize - static_cast<int64_t>(kMaxSpaceBytes));

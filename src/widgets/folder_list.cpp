@@ -1,12 +1,11 @@
 #include "widgets/folder_list.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/process_info.h"
 
 namespace rav::dirlist {
 
@@ -112,7 +111,7 @@ std::string ResolveFolder(const std::string& current, const std::string& request
   const fs::file_status status = fs::status(target, ec);
   if (ec || !fs::exists(status)) ThrowCannotOpen(target.string(), ENOENT);
   if (!fs::is_directory(status)) ThrowCannotOpen(target.string(), ENOTDIR);
-  if (::access(target.c_str(), X_OK) != 0) ThrowCannotOpen(target.string(), errno);
+  if (const int refusal = FolderEntryRefusal(target.string())) ThrowCannotOpen(target.string(), refusal);
   const fs::path real = fs::canonical(target, ec);
   if (ec) ThrowCannotOpen(target.string(), ec.value());
   return real.string();

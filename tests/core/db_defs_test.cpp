@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/errors.h"
+#include "support/failing_file_system.h"
 #include "support/ged_text.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_folder.h"
@@ -177,6 +178,63 @@ TEST(DBDef, ResetSizeLinesOfAMissingFileRaisesAndWritesNothing) {
   TempFolder tmp;
   EXPECT_THROW(ResetSizeLines((tmp / "control.ged").string()), InOutError);
   EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
+}
+
+// The rewrite failed at every step leaves control.ged and control.gbu as
+// they were, or both as a finished rewrite leaves them; never a control.new
+// or another temporary file, and the failure names its file.
+TEST(DBDef, ResetSizeLinesFailingAtAnyStepKeepsTheFilesOrFinishes) {
+  TempFolder tmp;
+  const std::string ged = "0 HEAD\r\n1 SIZE 120\r\n0 EOF\r\n";
+  const std::map<std::string, std::string> before = {{"control.ged", ged}, {"control.gbu", "an older backup"}};
+  const std::map<std::string, std::string> after = {{"control.ged", "0 HEAD\r\n1 SIZE 0\r\n0 EOF\r\n"},
+                                                    {"control.gbu", ged}};
+  int failures = 0;
+  test::ForEachFault(
+      [&] {
+        std::filesystem::remove_all(tmp.Path());
+        std::filesystem::create_directories(tmp.Path());
+        for (const auto& [name, bytes] : before) WriteFileBytes(tmp / name, bytes);
+      },
+      [&](FileSystem& files) { ResetSizeLines((tmp / "control.ged").string(), files); },
+      [&](const test::FaultRun& run) {
+        const std::string where = std::string(test::StepName(run.Step)) + " " + std::to_string(run.Count);
+        const auto now = test::FolderSnapshot(tmp.Path());
+        EXPECT_TRUE(now == before || now == after) << where << ": " << testing::PrintToString(now);
+        if (now == before) {
+          ++failures;
+          EXPECT_NE(run.Message.find("Disk Full (" + run.Path), std::string::npos) << where << ": " << run.Message;
+        }
+      });
+  EXPECT_GT(failures, 4);
+}
+
+// A control.new left by a rewrite that was cut off is cleared: by the next
+// rewrite, and by the next opening of the database while control.ged is
+// there (without it the leftover may be all that remains, and stays).
+TEST(DBDef, ALeftoverControlNewIsCleared) {
+  TempFolder tmp;
+  const std::string ged = "0 HEAD\r\n1 SIZE 7\r\n0 EOF\r\n";
+  WriteFileBytes(tmp / "control.ged", ged);
+  WriteFileBytes(tmp / "control.new", "0 HEAD\r\n1 SI");
+  ResetSizeLines((tmp / "control.ged").string());
+  EXPECT_EQ(ReadFileBytes(tmp / "control.ged"), "0 HEAD\r\n1 SIZE 0\r\n0 EOF\r\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "control.new"));
+
+  struct Case {
+    bool gedThere;
+    bool cleared;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    std::filesystem::remove(tmp / "control.ged");
+    if (c.gedThere) WriteFileBytes(tmp / "control.ged", ged);
+    WriteFileBytes(tmp / "control.new", "0 HEAD\r\n1 SI");
+    ClearInterruptedReset((tmp / "control.ged").string());
+    EXPECT_EQ(std::filesystem::exists(tmp / "control.new"), !c.cleared) << c.gedThere;
+    if (c.gedThere) {
+      EXPECT_EQ(ReadFileBytes(tmp / "control.ged"), ged);
+    }
+  }
 }
 
 std::string Numbered(const std::string& prefix, int n) { return prefix + std::to_string(n); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <random>
 
 #include "app/database_open.h"
@@ -265,6 +266,60 @@ TEST_F(Undo, AFailureAtAnyStepOfAChangeOrAnUndoLosesNothing) {
       });
   reset();
   EXPECT_EQ(DatabaseFiles(checked_.folder).size(), original.size());
+}
+
+// An erase and a lists.dat re-creation, failed at every step: the failure
+// names its file, and once the journal is settled the database holds its
+// bytes as before or the change undoes to them, with no file left over.
+TEST_F(Undo, AFailureAtAnyStepOfAnEraseOrAListsRecreationLosesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    std::function<void(FileSystem&)> change;
+  };
+  const Case cases[] = {
+      {"erase", [] {},
+       [&](FileSystem& files) {
+         if (Erase(3, files) != RepairOutcome::Written) throw Error(checked_.prompter.Log().back().text);
+       }},
+      {"lists.dat re-creation", [&] { fs::remove(checked_.folder / "lists.dat"); },
+       [&](FileSystem& files) {
+         checked_.prompter.Answer(Button::Yes);
+         CheckListsFile(Folder(), checked_.prompter, nullptr, files);
+       }},
+  };
+  auto snapshot = [&] {
+    auto files = FolderSnapshot(checked_.folder);
+    std::erase_if(files, [](const auto& entry) { return entry.first.rfind("rvk$undo", 0) == 0; });
+    return files;
+  };
+  const auto pristine = FolderSnapshot(checked_.folder);
+  for (const Case& c : cases) {
+    auto reset = [&] {
+      // In place: the sheet keeps its files open.
+      for (const auto& entry : fs::directory_iterator(checked_.folder))
+        if (!pristine.count(entry.path().filename().string())) fs::remove_all(entry.path());
+      for (const auto& [name, bytes] : pristine) WriteFileBytes(checked_.folder / name, bytes);
+      c.setUp();
+      checked_.Sheet(0).ReScan();
+    };
+    reset();
+    const auto original = snapshot();
+    int failures = 0;
+    ForEachFault(reset, c.change, [&](const FaultRun& run) {
+      const std::string where = std::string(c.name) + ", " + StepName(run.Step) + " " + std::to_string(run.Count);
+      if (!run.Message.empty()) {
+        ++failures;
+        EXPECT_NE(run.Message.find(run.Path), std::string::npos) << where << ": " << run.Message;
+      }
+      SettleUndoJournal(Folder(), checked_.prompter);
+      if (!UndoJournal(Folder()).List().empty()) {
+        EXPECT_EQ(UndoNewest().Outcome, UndoOutcome::Undone) << where;
+      }
+      EXPECT_EQ(snapshot(), original) << where;
+    });
+    EXPECT_GT(failures, 5) << c.name;
+  }
 }
 
 // A change shaped like a use-spare: an index entry and a data byte together.

@@ -31,6 +31,7 @@ class FailingFile : public OpenFile {
   uint64_t Size() override { return file_.Size(); }
   FileTime Modified() override { return file_.Modified(); }
   void SetModified(FileTime time) override { file_.SetModified(time); }
+  FileIdentity Identity() override { return file_.Identity(); }
   void Flush() override {
     owner_.Step(FaultStep::Flush, file_.Path());
     file_.Flush();

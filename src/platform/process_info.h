@@ -1,0 +1,18 @@
+#pragma once
+// What the system tells about the user and the process running the program.
+#include <string>
+
+namespace rav {
+
+// The user's home folder as the system's user records hold it ("" when
+// they hold none); for when the environment does not say.
+std::string HomeFolderOfUser();
+
+// Whether the standard input is a terminal a person can answer at.
+bool StandardInputIsTerminal();
+
+// Whether the process may enter Folder (open files inside it); the error
+// number of the refusal otherwise (0 when it may).
+int FolderEntryRefusal(const std::string& folder);
+
+}  // namespace rav
