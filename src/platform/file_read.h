@@ -21,18 +21,4 @@ File OpenForReading(const std::string& path, FileSystem& files = SystemFiles());
 // file" when the file ends first, "Disk read error" when a read fails.
 void ReadExactly(File& file, int64_t offset, void* out, int64_t len);
 
-// Opens Path for reading and returns its descriptor. Only a plain file is
-// opened (a link to one counts as one): anything else is refused with
-// NotRegularText, without waiting on it. Other failures throw InOutError
-// with the system's message.
-int OpenPlainFileForReading(const std::string& path);
-
-// The same with the system's open Flags, for the file layer: returns -1 with
-// errno set when the open itself fails.
-int OpenPlainFile(const std::string& path, int flags);
-
-// Reads Len bytes at Offset into Out. Throws InOutError "Read past end of
-// file" when the file ends first, "Disk read error" when a read fails.
-void ReadExactly(int fd, int64_t offset, void* out, int64_t len);
-
 }  // namespace rav

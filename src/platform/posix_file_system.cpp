@@ -119,6 +119,27 @@ class PosixFile : public BufferedFile {
   std::string path_;
 };
 
+// Opens Path with the system's Flags; -1 with errno set when the open
+// itself fails. Only a plain file is kept (a link to one counts as one):
+// anything else is refused with NotRegularText, without waiting on it.
+int OpenPlainFile(const std::string& path, int flags) {
+  // Opening a FIFO waits for its other end unless told not to; only a plain
+  // file is then kept, and it is read and written blocking as usual.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fd;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw InOutError(NotRegularText(path));
+  }
+  const int fdFlags = ::fcntl(fd, F_GETFL);
+  if (fdFlags >= 0) ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
+  return fd;
+}
+
 int FlagsFor(OpenMode mode) {
   switch (mode) {
     case OpenMode::Read: return O_RDONLY;

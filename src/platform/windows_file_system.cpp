@@ -81,6 +81,13 @@ class WindowsFile : public BufferedFile {
     return TimeOf(written);
   }
 
+  FileIdentity Identity() override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle_, &info)) FailLastError(path_);
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  }
+
   void SetModified(FileTime time) override {
     Drain();  // a later write would change the time again
     const FILETIME written = FileTimeOf(time);

@@ -1,0 +1,28 @@
+#include <io.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/process_info.h"
+#include "platform/windows_text.h"
+
+namespace rav {
+
+std::string HomeFolderOfUser() {
+  wchar_t profile[MAX_PATH + 1];
+  const DWORD length = ::GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return "";
+  return Utf8FromWide(std::wstring(profile, length));
+}
+
+bool StandardInputIsTerminal() { return ::_isatty(::_fileno(stdin)) != 0; }
+
+// A folder that can be found can be entered: what it allows is told when
+// a file in it is opened.
+int FolderEntryRefusal(const std::string& folder) {
+  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(folder).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ErrnoFromWin32(::GetLastError());
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ENOTDIR;
+}
+
+}  // namespace rav
