@@ -42,6 +42,7 @@ constexpr Topic kTopics[] = {
     {HelpSystem::kDatabaseNameContext, "database_name.html"},
     {HelpSystem::kAdviceContext, "advice.html"},
     {HelpSystem::kEraseRecordContext, "erase_record.html"},
+    {HelpSystem::kUndoContext, "undo.html"},
     {HelpSystem::kBackupContext, "backup.html"},
     {HelpSystem::kErrorsContext, "errors.html"},
     {HelpSystem::kControlGedContext, "control_ged.html"},

@@ -28,6 +28,7 @@ class HelpSystem : public QObject {
   static constexpr int kDatabaseNameContext = 40;
   static constexpr int kAdviceContext = 50;
   static constexpr int kEraseRecordContext = 55;
+  static constexpr int kUndoContext = 60;
   static constexpr int kBackupContext = 70;
   static constexpr int kErrorsContext = 100;
   static constexpr int kControlGedContext = 110;

@@ -30,6 +30,8 @@
 #include "maintenance/cmpct_sh_gui.h"
 #include "platform/guarded_call.h"
 #include "records/rec_tab_sh_gui.h"
+#include "undo/undo_dialog_gui.h"
+#include "undo/undo_journal.h"
 #include "widgets/dirlist_gui.h"
 
 namespace rav::gui {
@@ -40,6 +42,7 @@ constexpr const char* kTitle = "Tavrin Ravkit";
 constexpr const char* kMaintenanceCaption = "Maintenance";
 constexpr const char* kBackupCaption = "Back-up";
 constexpr const char* kReScanCaption = "Re-scan";
+constexpr const char* kUndoCaption = "Undo\u2026";
 
 std::string Encode(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString Decode(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -140,6 +143,7 @@ void TForm1::BuildSummarySheet() {
   setTabOrder(BackupBut, ExpertBox);
   setTabOrder(ExpertBox, HelpButton);
   setTabOrder(HelpButton, ExitButton);
+  setTabOrder(ExitButton, UndoBut);
 }
 
 void TForm1::BuildFolderGroup() {
@@ -170,6 +174,9 @@ void TForm1::BuildButtons() {
   connect(HelpButton, &QPushButton::clicked, this, &TForm1::HelpButtonClick);
   ExitButton = Button(QStringLiteral("E&xit"), TabSheet1, 520, 130, 104, 31);
   connect(ExitButton, &QPushButton::clicked, this, &TForm1::ExitButtonClick);
+  UndoBut = Button(QString::fromUtf8(kUndoCaption), TabSheet1, 640, 130, 94, 31);
+  UndoBut->setToolTip(QStringLiteral("List the changes made to this database and take back the newest."));
+  connect(UndoBut, &QPushButton::clicked, this, &TForm1::UndoButClick);
 }
 
 void TForm1::BuildSummaryLabels() {
@@ -209,6 +216,7 @@ void TForm1::FormActivate() {
   BackupBut->setEnabled(false);
   MaintenanceBut->setEnabled(false);
   ExpertBox->setEnabled(false);
+  UndoBut->setEnabled(false);
 
   settings_ = std::make_unique<IniFile>(PrepareSettingsPath(environment_.settings, environment_.programFile));
   help_ = new HelpSystem(this);
@@ -302,11 +310,17 @@ void TForm1::FolderOutlineChange() {
   Guarded([&] { OpenFolder(Encode(FolderOutline->FolderPath())); });
 }
 
-void TForm1::OpenFolder(const std::string& folder) {
+void TForm1::OpenFolder(const std::string& folder, bool again) {
+  UndoBut->setEnabled(false);
+  OpenDatabaseFolder(folder, again);
+  RefreshUndoButton();
+}
+
+void TForm1::OpenDatabaseFolder(const std::string& folder, bool again) {
   MaintenanceBut->setEnabled(false);
   ExpertBox->setEnabled(false);
   BackupBut->setText(QString::fromLatin1(kBackupCaption));
-  state_.ShowVerdict(*prompter_);
+  if (!again) state_.ShowVerdict(*prompter_);
   if (state_.DBDef) BackupBut->setEnabled(false);
   FreeRecordSheets();
   FreeMaintSheet();
@@ -445,6 +459,8 @@ void TForm1::BackupButClick() {
 
 void TForm1::TabSheet1Enter() {
   Guarded([&] {
+    // A repair on a record-type sheet may have left a change to undo.
+    RefreshUndoButton();
     if (!backupFrame_) return;
     CloseBackupSheet();
     if (state_.ReopenDatabase)
@@ -468,6 +484,57 @@ void TForm1::HelpButtonClick() {
 }
 
 void TForm1::ExitButtonClick() { close(); }
+
+void TForm1::RefreshUndoButton() {
+  bool any = false;
+  if (!state_.DBFolder.empty()) {
+    try {
+      any = !UndoJournal(state_.DBFolder).List().empty();
+    } catch (const std::exception&) {
+      any = true;  // a damaged journal: pressing the button says what is wrong
+    }
+  }
+  UndoBut->setEnabled(any);
+}
+
+void TForm1::UndoButClick() {
+  Guarded([&] {
+    const std::vector<UndoEntry> entries = UndoJournal(state_.DBFolder).List();
+    if (entries.empty()) return RefreshUndoButton();
+    auto* dialog = new TUndoDialog(entries, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TUndoDialog::UndoNewestClicked, this, [this, dialog] {
+      dialog->close();
+      UndoNewest();
+    });
+    connect(dialog, &TUndoDialog::HelpClicked, this, [this] {
+      if (help_) help_->ShowHelp(HelpSystem::kUndoContext);
+    });
+    dialog->open();
+  });
+}
+
+// The undo holds the database alone, as every writer does; the database is
+// then opened and scanned again, since the undo may have changed any of its
+// files, control.ged included.
+void TForm1::UndoNewest() {
+  Guarded([&] {
+    const std::string folder = state_.DBFolder;
+    UndoResult result{UndoOutcome::Nothing, ""};
+    {
+      const ExclusiveUse use(state_.Lock, folder, "undo", *prompter_);
+      if (!use.Granted()) return;
+      result = UndoJournal(folder).UndoNewest();
+    }
+    if (result.Outcome != UndoOutcome::Undone) {
+      prompter_->Notify(Notice{NoticeKind::Error, result.Message, HelpSystem::kUndoContext});
+      return RefreshUndoButton();
+    }
+    OpenFolder(folder, true);
+    prompter_->Notify(Notice{NoticeKind::Information, result.Message, HelpSystem::kUndoContext});
+  });
+  RefreshUndoButton();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!FormCloseQuery()) {

@@ -99,6 +99,7 @@ class TForm1 : public QWidget, private RecordSheetHost, private SummaryListener 
   QCheckBox* ExpertBox;
   QPushButton* HelpButton;
   QPushButton* ExitButton;
+  QPushButton* UndoBut;
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
@@ -115,6 +116,7 @@ class TForm1 : public QWidget, private RecordSheetHost, private SummaryListener 
   void ExpertBoxChange();
   void HelpButtonClick();
   void ExitButtonClick();
+  void UndoButClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -136,7 +138,13 @@ class TForm1 : public QWidget, private RecordSheetHost, private SummaryListener 
   void MeasureDecoration();
   bool FormCloseQuery();
   void FormClose();
-  void OpenFolder(const std::string& folder);
+  // Again: the same database is scanned anew, without the advice on
+  // leaving it.
+  void OpenFolder(const std::string& folder, bool again = false);
+  void OpenDatabaseFolder(const std::string& folder, bool again);
+  // Enabled while the open database has a change that can be undone.
+  void RefreshUndoButton();
+  void UndoNewest();
   void FreeMaintSheet();
   void CloseBackupSheet();
   void WriteSetting(const std::string& section, const std::string& key, const std::string& value);

@@ -26,7 +26,7 @@ QString TitleOf(const QString& html) {
 
 TEST(Help, EveryContextHasATopicPage) {
   HelpSystem help;  // makes the pages available
-  const int contexts[] = {0, 10, 20, 30, 40, 50, 55, 70, 100, 110, 115, 120};
+  const int contexts[] = {0, 10, 20, 30, 40, 50, 55, 60, 70, 100, 110, 115, 120};
   QStringList pages;
   for (int context : contexts) {
     const QString page = HelpSystem::TopicPage(context);
@@ -46,7 +46,7 @@ TEST(Help, EveryContextHasATopicPage) {
 TEST(Help, LinksBetweenPagesLeadToPages) {
   HelpSystem help;
   QStringList pages{HelpSystem::kMaintenancePage};
-  for (int context : {0, 10, 20, 30, 40, 50, 55, 70, 100, 110, 115, 120}) pages << HelpSystem::TopicPage(context);
+  for (int context : {0, 10, 20, 30, 40, 50, 55, 60, 70, 100, 110, 115, 120}) pages << HelpSystem::TopicPage(context);
   const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)"));
   for (const QString& page : pages) {
     auto links = link.globalMatch(PageText(page));
@@ -93,7 +93,7 @@ TEST(Help, TheWindowTitleNamesTheHelpOnce) {
 TEST(Help, EntriesOfAListLookAlike) {
   HelpSystem help;
   QStringList pages{HelpSystem::kMaintenancePage};
-  for (int context : {0, 10, 20, 30, 40, 50, 55, 70, 100, 110, 115, 120}) pages << HelpSystem::TopicPage(context);
+  for (int context : {0, 10, 20, 30, 40, 50, 55, 60, 70, 100, 110, 115, 120}) pages << HelpSystem::TopicPage(context);
   const QRegularExpression list(QStringLiteral("<dl>(.*?)</dl>"), QRegularExpression::DotMatchesEverythingOption);
   const QRegularExpression entry(QStringLiteral("<dt>(.*?)</dt>"), QRegularExpression::DotMatchesEverythingOption);
   for (const QString& page : pages) {
