@@ -38,4 +38,17 @@ bool DeleteArchive(const std::string& path, FileSystem& files) {
   }
 }
 
+TrashResult TrashArchive(const std::string& path, FileSystem& files, TrashPlaces& places) {
+  if (files.KindOf(path) != EntryKind::File) return {false, "", path + " is no plain file"};
+  return MoveToTrash(path, files, places);
+}
+
+std::string TrashedText(const std::string& archive, const std::string& trashedAs) {
+  return LastComponent(archive) + " was moved to the trash: " + trashedAs;
+}
+
+std::string NoTrashText(const std::string& archive, const std::string& reason) {
+  return LastComponent(archive) + " cannot be moved to the trash (" + reason + ").\rDelete it for good?";
+}
+
 }  // namespace rav

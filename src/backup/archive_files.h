@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/trash.h"
 
 namespace rav {
 
@@ -28,7 +29,19 @@ std::string ExportTarget(const std::string& archive, const std::string& folder);
 // message and the path; on a failure Folder is as it was.
 std::string ExportArchive(const std::string& archive, const std::string& folder, FileSystem& files = SystemFiles());
 
-// Deletes the archive file at Path; false when it could not be deleted.
+// Deletes the archive file at Path for good; false when it could not be
+// deleted.
 bool DeleteArchive(const std::string& path, FileSystem& files = SystemFiles());
+
+// Moves the archive file at Path into the desktop's trash. Not moved, with
+// a reason, when Path is no plain file or no trash can be had; a deletion
+// then asks before DeleteArchive removes it for good.
+TrashResult TrashArchive(const std::string& path, FileSystem& files = SystemFiles(),
+                         TrashPlaces& places = SystemTrashPlaces());
+
+// "oak.tav(250314-0930).zip was moved to the trash: /home/ann/.local/share/Trash/files/oak.tav(250314-0930).zip"
+std::string TrashedText(const std::string& archive, const std::string& trashedAs);
+// The question before a deletion for good, naming why there is no trash.
+std::string NoTrashText(const std::string& archive, const std::string& reason);
 
 }  // namespace rav

@@ -405,9 +405,21 @@ void TBkFrame::BackupListDblClick() {
 void TBkFrame::DelArchButClick() {
   Guarded([&] {
     if (chosenPath_.empty()) return;
-    if (!DeleteArchive(chosenPath_)) {
+    if (SystemFiles().KindOf(chosenPath_) != EntryKind::File) {
       context_.prompter.Notify({NoticeKind::Information, kDeleteFailed, 0});
       return;
+    }
+    const TrashResult trashed = TrashArchive(chosenPath_);
+    if (trashed.Moved) {
+      context_.prompter.Notify({NoticeKind::Information, TrashedText(chosenPath_, trashed.TrashedAs), 0});
+    } else {
+      const rav::Button answer = context_.prompter.Ask(
+          Question{NoticeKind::Warning, NoTrashText(chosenPath_, trashed.Reason), {rav::Button::Yes, rav::Button::No}, 0});
+      if (answer != rav::Button::Yes) return;
+      if (!DeleteArchive(chosenPath_)) {
+        context_.prompter.Notify({NoticeKind::Information, kDeleteFailed, 0});
+        return;
+      }
     }
     DelArchBut->setEnabled(false);
     ChoiceStatus->clear();

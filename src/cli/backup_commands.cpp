@@ -203,19 +203,30 @@ int RunExport(const std::string& archive, const std::string& folder, bool json) 
   }
 }
 
-int RunDeleteArchive(const std::string& archiveArg, bool json) {
-  CliPrompter prompter(false);
+int RunDeleteArchive(const std::string& archiveArg, bool yes, bool json) {
+  CliPrompter prompter(yes);
   const std::string archive = FullPath(archiveArg);
   if (const std::string missing = FirstProblem({MissingFileText("delete-archive", archive)}); !missing.empty())
     return Fail(kExitCannotStart, missing, prompter, json);
   // As in the frame, only an entry recognised as a back-up can be deleted.
   if (!ParseListEntry(LastComponent(archive)).Recognised)
     return Fail(kExitCannotStart, "Not a back-up archive: " + archive, prompter, json);
+  const TrashResult trashed = TrashArchive(archive);
+  if (trashed.Moved)
+    return Finish(kExitOk, prompter, json, {{"trash", Utf8FromName(trashed.TrashedAs)}},
+                  TrashedText(archive, trashed.TrashedAs));
+  // Removing for good is never done on a guess: only when asked for.
+  if (!yes) {
+    return Fail(kExitCannotStart,
+                LastComponent(archive) + " cannot be moved to the trash (" + trashed.Reason +
+                    "); give --yes to delete it for good",
+                prompter, json);
+  }
   if (!DeleteArchive(archive)) {
     prompter.Notify({NoticeKind::Information, std::string(kDeleteFailed) + ": " + archive, 0});
     return Finish(kExitErrors, prompter, json, nlohmann::json::object(), "");
   }
-  return Finish(kExitOk, prompter, json, nlohmann::json::object(), "");
+  return Finish(kExitOk, prompter, json, {{"deleted", true}}, LastComponent(archive) + " was deleted for good");
 }
 
 }  // namespace
@@ -289,13 +300,17 @@ void AddBackupCommands(CLI::App& app, int& status) {
                                   {kExitCannotStart, "the archive or the folder is not there"}});
   exportCommand->callback([args, &status] { status = RunExport(args->archive, args->to, args->json); });
 
-  auto* deleteArchive = app.add_subcommand("delete-archive", "Delete a back-up archive");
+  auto* deleteArchive =
+      app.add_subcommand("delete-archive", "Move a back-up archive to the trash (or, with --yes where there is none, delete it)");
   deleteArchive->add_option("ARCHIVE", args->archive, "Back-up archive")->required();
+  deleteArchive->add_flag("--yes", args->yes, "Delete the archive for good when no trash can be had");
   jsonFlag(deleteArchive);
-  SetExitStatuses(deleteArchive, {{kExitOk, "the archive was deleted"},
-                                  {kExitErrors, "the delete failed"},
-                                  {kExitCannotStart, "the archive is not there, or is no back-up archive"}});
-  deleteArchive->callback([args, &status] { status = RunDeleteArchive(args->archive, args->json); });
+  SetExitStatuses(deleteArchive,
+                  {{kExitOk, "the archive was moved to the trash, or deleted for good with --yes"},
+                   {kExitErrors, "the delete failed"},
+                   {kExitCannotStart,
+                    "the archive is not there, is no back-up archive, or no trash can be had and --yes was not given"}});
+  deleteArchive->callback([args, &status] { status = RunDeleteArchive(args->archive, args->yes, args->json); });
 }
 
 }  // namespace rav::cli

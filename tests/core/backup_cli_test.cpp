@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup_fixture.h"
+#include "support/scoped_env.h"
 
 namespace rav {
 namespace {
@@ -125,6 +126,25 @@ TEST_F(BackupCli, RestoreAppliesTheVerdictFirst) {
   EXPECT_EQ(gone.Json()["messages"][0]["text"], "restore: " + archive.string() + ": No such file");
 }
 
+// Where no trash can be had, delete-archive removes an archive for good only
+// when told to with --yes.
+TEST_F(BackupCli, DeleteWithoutATrashNeedsYes) {
+  const fs::path archive = Backup(Sound("oak.tav"));
+  test::WriteFileBytes(tmp_ / "plain", "");
+  const test::ScopedEnv noTrash("XDG_DATA_HOME", (tmp_ / "plain" / "data").string());
+  const CliRun refused = Cli("delete-archive " + Quoted(archive) + " --json");
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_TRUE(fs::exists(archive));
+  const std::string said = refused.Json()["messages"][0]["text"];
+  EXPECT_EQ(said.rfind(archive.filename().string() + " cannot be moved to the trash (", 0), 0u) << said;
+  EXPECT_NE(said.find("give --yes to delete it for good"), std::string::npos) << said;
+
+  const CliRun deleted = Cli("delete-archive " + Quoted(archive) + " --yes");
+  EXPECT_EQ(deleted.status, 0);
+  EXPECT_EQ(deleted.out, archive.filename().string() + " was deleted for good\n");
+  EXPECT_FALSE(fs::exists(archive));
+}
+
 TEST_F(BackupCli, ImportExportAndDelete) {
   const fs::path archive = Backup(Sound("oak.tav"));
   const std::string name = archive.filename().string();
@@ -136,9 +156,13 @@ TEST_F(BackupCli, ImportExportAndDelete) {
   EXPECT_TRUE(fs::exists(tmp_ / "elsewhere" / name));
   EXPECT_EQ(Cli("export " + Quoted(archive) + " --to " + Quoted(tmp_ / "absent")).status, 3);
 
+  const test::ScopedEnv trash("XDG_DATA_HOME", (tmp_ / "data-home").string());
   const CliRun deleted = Cli("delete-archive " + Quoted(archive));
   EXPECT_EQ(deleted.status, 0);
   EXPECT_FALSE(fs::exists(archive));
+  const fs::path trashed = tmp_ / "data-home" / "Trash" / "files" / name;
+  EXPECT_TRUE(fs::exists(trashed));
+  EXPECT_EQ(deleted.out, name + " was moved to the trash: " + trashed.string() + "\n");
   EXPECT_EQ(Cli("delete-archive " + Quoted(archive)).status, 3);
   test::WriteFileBytes(tmp_ / "backups" / "notes.txt", "");
   EXPECT_EQ(Cli("delete-archive " + Quoted(tmp_ / "backups" / "notes.txt")).status, 3);

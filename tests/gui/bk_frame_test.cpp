@@ -26,6 +26,7 @@
 #include "backup/zip_backup.h"
 #include "form_fixture.h"
 #include "platform/ini_file.h"
+#include "support/scoped_env.h"
 
 namespace rav::gui::test {
 namespace {
@@ -129,10 +130,15 @@ class BkFrameTest : public ::testing::Test {
   std::shared_ptr<ScriptedDialogs> dialogs_;
   std::unique_ptr<HelpSystem> help_;
 
+ protected:
+  fs::path TrashFolder() const { return home_ / "data" / "Trash"; }
+
  private:
   TempFolder tmp_;
   fs::path home_;
   IniFile settings_;
+  // A deleted archive goes to a trash of the test's own.
+  rav::test::ScopedEnv trashHome_{"XDG_DATA_HOME", (home_ / "data").string()};
   std::unique_ptr<TBkFrame> frame_;
 };
 
@@ -565,18 +571,44 @@ TEST_F(BkFrameTest, DoubleClickExportsACopy) {
   EXPECT_EQ(prompter_.Notices()[0].kind, NoticeKind::Warning);
 }
 
-TEST_F(BkFrameTest, DeleteRemovesTheChosenArchive) {
+TEST_F(BkFrameTest, DeleteMovesTheChosenArchiveToTheTrashAndSaysWhere) {
   Touch("oak.tav(250314-0930).zip");
   Touch("elm.tav(250314-0930).zip");
   TBkFrame& frame = Frame();
   Choose("oak.tav(250314-0930).zip");
   frame.DelArchBut->click();
   EXPECT_FALSE(fs::exists(BackupFolder() / "oak.tav(250314-0930).zip"));
+  const fs::path trashed = TrashFolder() / "files" / "oak.tav(250314-0930).zip";
+  EXPECT_EQ(ReadFileBytes(trashed), "not read");
+  EXPECT_TRUE(fs::exists(TrashFolder() / "info" / "oak.tav(250314-0930).zip.trashinfo"));
   EXPECT_EQ(ListTexts(frame.BackupList), QStringList{"elm.tav(250314-0930).zip"});
   EXPECT_FALSE(frame.DelArchBut->isEnabled());
   EXPECT_EQ(frame.ChoiceStatus->text(), "");
   EXPECT_EQ(frame.RestoreFile->text(), "oak.tav 14 Mar 2025 09:30");
-  EXPECT_TRUE(prompter_.Log().empty()) << prompter_.Transcript();
+  ASSERT_EQ(prompter_.Log().size(), 1u) << prompter_.Transcript();
+  EXPECT_EQ(prompter_.Notices()[0].text, "oak.tav(250314-0930).zip was moved to the trash: " + trashed.string());
+}
+
+// Where no trash can be had the user is asked before anything is removed
+// for good.
+TEST_F(BkFrameTest, WithoutATrashDeleteAsksFirst) {
+  WriteFileBytes(Home() / "plain", "");
+  const rav::test::ScopedEnv noTrash("XDG_DATA_HOME", (Home() / "plain" / "data").string());
+  Touch("oak.tav(250314-0930).zip");
+  TBkFrame& frame = Frame();
+  for (const Button answer : {Button::No, Button::Yes}) {
+    Choose("oak.tav(250314-0930).zip");
+    prompter_.Clear();
+    prompter_.Answer(answer);
+    frame.DelArchBut->click();
+    ASSERT_EQ(prompter_.Questions().size(), 1u) << prompter_.Transcript();
+    const Question asked = prompter_.Questions()[0];
+    EXPECT_EQ(asked.text.rfind("oak.tav(250314-0930).zip cannot be moved to the trash (", 0), 0u) << asked.text;
+    EXPECT_NE(asked.text.find("Delete it for good?"), std::string::npos);
+    EXPECT_EQ(asked.buttons, (std::vector<Button>{Button::Yes, Button::No}));
+    EXPECT_EQ(fs::exists(BackupFolder() / "oak.tav(250314-0930).zip"), answer == Button::No);
+  }
+  EXPECT_EQ(frame.BackupList->count(), 0);
 }
 
 TEST_F(BkFrameTest, DeleteOfAnArchiveThatIsGone) {
