@@ -81,48 +81,63 @@ void TDBDef::AddEntry(int def, const std::string& name, int32_t code, const std:
 
 void TDBDef::ReadDefinitions(const std::string& fileName, Prompter& prompter) {
   if (SystemFiles().KindOf(fileName) == EntryKind::None) return;
-  int current = -1;
-  bool pendingRecord = false;
-  {
-    TReadGed reader(fileName);
-    try {
-      while (reader.ReadLine()) {
-        if (reader.Level == 0) {
-          if (reader.Tag == "CHOICE") {
-            current = StartDefinition(nextChoice_, kDefinitionCount, reader.XRef, "choice");
-            if (current >= 0) AddEntry(current, std::string(), 0, std::string());
-          } else if (reader.Tag == "GROUP") {
-            current = StartDefinition(nextGroup_, kFirstChoice, reader.XRef, "group");
-          } else if (reader.Tag == "RECORD") {
-            current = StartDefinition(nextRecord_, kFirstGroup, reader.XRef, "record-type");
-            pendingRecord = current >= 0;
-          } else {
-            if (reader.Tag == "EOF") complete_ = true;
-            current = -1;
-            pendingRecord = false;
-          }
-        } else if (reader.Level == 1) {
-          if (reader.Tag == "FIELD" && current >= 0) {
-            const int32_t code = TypeCode(reader.Value);
-            AddEntry(current, reader.XRef, code, code < 0 ? reader.Value : std::string());
-          } else if (reader.Tag == "WORD" && current >= 0) {
-            AddEntry(current, reader.Value, 0, std::string());
-          } else if (reader.Tag == "PICTURE") {
-            pendingRecord = false;
-          }
-        }
-      }
-    } catch (const std::exception& e) {
-      prompter.Notify(Notice{NoticeKind::Warning, e.what(), 100});
-    }
-  }
-  if (pendingRecord && current >= 0) defs_[current].name.clear();
+  ParsePosition at;
+  ReadLines(fileName, at, prompter);
+  // A record type whose picture line never came is no record type.
+  if (at.pendingRecord && at.current >= 0) defs_[at.current].name.clear();
   ResolveForwardRefs();
-  if (!ignored_.empty()) {
-    std::string text = "control.ged defines more than this program can hold; ignored:";
-    for (const std::string& item : ignored_) text += "\r" + item;
-    prompter.Notify(Notice{NoticeKind::Warning, text, 100});
+  TellIgnored(prompter);
+}
+
+void TDBDef::ReadLines(const std::string& fileName, ParsePosition& at, Prompter& prompter) {
+  TReadGed reader(fileName);
+  try {
+    while (reader.ReadLine()) {
+      if (reader.Level == 0) {
+        StartBlock(reader, at);
+      } else if (reader.Level == 1) {
+        TakeBlockLine(reader, at);
+      }
+    }
+  } catch (const std::exception& e) {
+    // What was read so far stands.
+    prompter.Notify(Notice{NoticeKind::Warning, e.what(), 100});
   }
+}
+
+void TDBDef::StartBlock(const TReadGed& line, ParsePosition& at) {
+  if (line.Tag == "CHOICE") {
+    at.current = StartDefinition(nextChoice_, kDefinitionCount, line.XRef, "choice");
+    if (at.current >= 0) AddEntry(at.current, std::string(), 0, std::string());  // the empty choice
+  } else if (line.Tag == "GROUP") {
+    at.current = StartDefinition(nextGroup_, kFirstChoice, line.XRef, "group");
+  } else if (line.Tag == "RECORD") {
+    at.current = StartDefinition(nextRecord_, kFirstGroup, line.XRef, "record-type");
+    at.pendingRecord = at.current >= 0;
+  } else {
+    if (line.Tag == "EOF") complete_ = true;
+    at.current = -1;
+    at.pendingRecord = false;
+  }
+}
+
+void TDBDef::TakeBlockLine(const TReadGed& line, ParsePosition& at) {
+  if (line.Tag == "FIELD" && at.current >= 0) {
+    const int32_t code = TypeCode(line.Value);
+    // A type not defined yet is looked up again once the whole file is read.
+    AddEntry(at.current, line.XRef, code, code < 0 ? line.Value : std::string());
+  } else if (line.Tag == "WORD" && at.current >= 0) {
+    AddEntry(at.current, line.Value, 0, std::string());
+  } else if (line.Tag == "PICTURE") {
+    at.pendingRecord = false;
+  }
+}
+
+void TDBDef::TellIgnored(Prompter& prompter) const {
+  if (ignored_.empty()) return;
+  std::string text = "control.ged defines more than this program can hold; ignored:";
+  for (const std::string& item : ignored_) text += "\r" + item;
+  prompter.Notify(Notice{NoticeKind::Warning, text, 100});
 }
 
 void TDBDef::ResolveForwardRefs() {

@@ -11,6 +11,8 @@
 
 namespace rav {
 
+class TReadGed;
+
 inline constexpr int kFirstGroup = 8;
 inline constexpr int kFirstChoice = 16;
 inline constexpr int kDefinitionCount = 24;
@@ -59,7 +61,20 @@ class TDBDef {
     int entry;
   };
 
+  // Where reading stands: the definition that lines add to (-1: none), and
+  // whether it is a record type still waiting for its PICTURE line.
+  struct ParsePosition {
+    int current = -1;
+    bool pendingRecord = false;
+  };
+
   void ReadDefinitions(const std::string& fileName, Prompter& prompter);
+  void ReadLines(const std::string& fileName, ParsePosition& at, Prompter& prompter);
+  // A level-0 line: starts a record type, group or choice, or ends them.
+  void StartBlock(const TReadGed& line, ParsePosition& at);
+  // A level-1 line: a field, a word of a choice, or a record type's picture.
+  void TakeBlockLine(const TReadGed& line, ParsePosition& at);
+  void TellIgnored(Prompter& prompter) const;
   bool IsUsed(int def) const {
     return (def >= 0 && def < nextRecord_) || (def >= kFirstGroup && def < nextGroup_) ||
            (def >= kFirstChoice && def < nextChoice_);
