@@ -33,6 +33,8 @@
 #include "undo/undo_dialog_gui.h"
 #include "undo/undo_journal.h"
 #include "widgets/dirlist_gui.h"
+#include "platform/path.h"
+#include "widgets/file_name_text_gui.h"
 
 namespace rav::gui {
 
@@ -44,8 +46,6 @@ constexpr const char* kBackupCaption = "Back-up";
 constexpr const char* kReScanCaption = "Re-scan";
 constexpr const char* kUndoCaption = "Undo\u2026";
 
-std::string Encode(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString Decode(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 bool FolderExists(const std::string& folder) {
   std::error_code ec;
@@ -56,11 +56,6 @@ bool FolderExists(const std::string& folder) {
 std::string ParentWithSeparator(const std::string& folder) {
   const size_t slash = folder.find_last_of('/');
   return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-}
-
-std::string LastComponent(const std::string& folder) {
-  const size_t slash = folder.find_last_of('/');
-  return slash == std::string::npos ? folder : folder.substr(slash + 1);
 }
 
 // A tab caption shows an ampersand as itself.
@@ -86,8 +81,8 @@ QLabel* Label(const QString& caption, QWidget* parent, int left, int top) {
 TFormEnvironment TFormEnvironment::FromProcess() {
   TFormEnvironment env;
   env.settings = SettingsEnvironment::FromProcess();
-  env.programFile = Encode(QCoreApplication::applicationFilePath());
-  env.defaultStartFolder = Encode(QDir::homePath()) + "/Tavrin";
+  env.programFile = EncodeFileName(QCoreApplication::applicationFilePath());
+  env.defaultStartFolder = EncodeFileName(QDir::homePath()) + "/Tavrin";
   return env;
 }
 
@@ -276,10 +271,10 @@ void TForm1::MeasureDecoration() {
 
 void TForm1::OpenStartFolder() {
   const std::string& given = environment_.openAtStart;
-  if (!given.empty() && FolderExists(given)) return OpenFolderAsChosen(Decode(given));
+  if (!given.empty() && FolderExists(given)) return OpenFolderAsChosen(DecodeFileName(given));
   if (!given.empty()) prompter_->Notify(Notice{NoticeKind::Error, given + ": No such folder", 0});
   const std::string start = settings_->ReadString("Folder", "StartFolder", environment_.defaultStartFolder);
-  FolderOutline->SetFolderPath(Decode(FolderExists(start) ? start : environment_.rootFolder));
+  FolderOutline->SetFolderPath(DecodeFileName(FolderExists(start) ? start : environment_.rootFolder));
 }
 
 void TForm1::OpenFolderAsChosen(const QString& folder) { FolderOutline->SetFolderPath(folder); }
@@ -307,7 +302,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::FolderOutlineChange() {
-  Guarded([&] { OpenFolder(Encode(FolderOutline->FolderPath())); });
+  Guarded([&] { OpenFolder(EncodeFileName(FolderOutline->FolderPath())); });
 }
 
 void TForm1::OpenFolder(const std::string& folder, bool again) {
@@ -331,7 +326,7 @@ void TForm1::OpenDatabaseFolder(const std::string& folder, bool again) {
   std::error_code ec;
   if (database && std::filesystem::exists(folder + "/control.ged", ec)) {
     if (settings_) WriteSetting("Folder", "StartFolder", ParentWithSeparator(folder));
-    setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(": ") + Decode(LastComponent(folder)));
+    setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(": ") + DecodeFileName(LastComponent(folder)));
   }
   // The database left is no longer ours to hold; the one chosen is held
   // shared while it is open, so that no other program changes it unseen.
@@ -464,7 +459,7 @@ void TForm1::TabSheet1Enter() {
     if (!backupFrame_) return;
     CloseBackupSheet();
     if (state_.ReopenDatabase)
-      OpenFolder(Encode(FolderOutline->FolderPath()));
+      OpenFolder(EncodeFileName(FolderOutline->FolderPath()));
     else
       BackupBut->setText(QString::fromLatin1(kReScanCaption));
   });

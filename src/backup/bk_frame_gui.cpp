@@ -29,6 +29,7 @@
 #include "platform/errors.h"
 #include "platform/guarded_call.h"
 #include "platform/ini_file.h"
+#include "widgets/file_name_text_gui.h"
 
 namespace rav::gui {
 
@@ -39,8 +40,6 @@ constexpr int kEntryRole = Qt::UserRole;  // the entry's file name as bytes
 constexpr const char* kDoBackupCaption = "Do Back-up";
 constexpr const char* kDoneCaption = "Done!";
 
-std::string Encode(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString Decode(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 // The folder of a chosen file, as the settings keep it.
 std::string FolderOf(const std::string& file) {
@@ -110,7 +109,7 @@ TBkFrame::TBkFrame(TBkFrameContext context, QWidget* parent) : QWidget(parent), 
 
   const std::string folder = context_.settings ? BackupSettings(*context_.settings, context_.dataFolder).BackupFolder()
                                                : context_.dataFolder;
-  DirectoryEdit->SetDirectory(Decode(folder));
+  DirectoryEdit->SetDirectory(DecodeFileName(folder));
   BackupBut->setText(QString::fromLatin1(kDoBackupCaption));
   RadioButAlpha->setChecked(true);
   alphaOrder_ = true;
@@ -221,10 +220,10 @@ void TBkFrame::Remember(const std::function<void()>& write) {
   Guarded(write);
 }
 
-std::string TBkFrame::BackupFolder() const { return Encode(DirectoryEdit->Directory()); }
+std::string TBkFrame::BackupFolder() const { return EncodeFileName(DirectoryEdit->Directory()); }
 
 void TBkFrame::DirectoryEditAcceptDirectory(const QString& folder) {
-  Remember([&] { BackupSettings(*context_.settings, context_.dataFolder).SetBackupFolder(Encode(folder)); });
+  Remember([&] { BackupSettings(*context_.settings, context_.dataFolder).SetBackupFolder(EncodeFileName(folder)); });
   DirectoryEdit->SetDirectory(folder);
   FillList();
 }
@@ -240,7 +239,7 @@ void TBkFrame::FillList() {
     const std::vector<std::string> names = rav::FillList(listFolder_, alphaOrder_);
     BackupList->clear();
     for (const std::string& name : names) {
-      auto* item = new QListWidgetItem(Decode(name), BackupList);
+      auto* item = new QListWidgetItem(DecodeFileName(name), BackupList);
       item->setData(kEntryRole, QByteArray::fromStdString(name));
     }
   });
@@ -276,12 +275,12 @@ void TBkFrame::DisplayListEntry(const std::string& entry, bool enableDelete) {
     } catch (const Error&) {
       // A date that is no date: the panels name the entry that Delete
       // would remove, and it is not offered for a restore.
-      RestoreFile->setText(Decode(entry));
+      RestoreFile->setText(DecodeFileName(entry));
       ChoiceStatus->clear();
       RestoreBut->setEnabled(false);
       throw;
     }
-    RestoreFile->setText(Decode(shown));
+    RestoreFile->setText(DecodeFileName(shown));
     const EntryVerdict verdict = Verdict(parsed, context_.state.DBFolder, CtrlGed->isChecked());
     ChoiceStatus->setText(QString::fromLatin1(verdict.Text.c_str()));
     RestoreBut->setEnabled(verdict.RestoreEnabled);
@@ -347,9 +346,9 @@ void TBkFrame::AddZipToBackups() {
   Guarded([&] {
     const std::string start =
         context_.settings ? BackupSettings(*context_.settings, context_.dataFolder).ImportFolder() : std::string();
-    const QString chosen = context_.dialogs->ChooseImportFile(this, Decode(start));
+    const QString chosen = context_.dialogs->ChooseImportFile(this, DecodeFileName(start));
     if (chosen.isEmpty()) return;
-    const std::string file = Encode(chosen);
+    const std::string file = EncodeFileName(chosen);
     Remember([&] { BackupSettings(*context_.settings, context_.dataFolder).SetImportFolder(FolderOf(file)); });
     std::string reason;
     const std::string result = rav::AddZipToBackups(file, BackupFolder(), &reason);
@@ -364,9 +363,9 @@ void TBkFrame::AddDatabaseFromZip() {
     const std::string start = context_.settings
                                   ? BackupSettings(*context_.settings, context_.dataFolder).ImportArchiveFolder()
                                   : std::string();
-    const QString chosen = context_.dialogs->ChooseImportFile(this, Decode(start));
+    const QString chosen = context_.dialogs->ChooseImportFile(this, DecodeFileName(start));
     if (chosen.isEmpty()) return;
-    const std::string file = Encode(chosen);
+    const std::string file = EncodeFileName(chosen);
     Remember(
         [&] { BackupSettings(*context_.settings, context_.dataFolder).SetImportArchiveFolder(FolderOf(file)); });
     ImportResult result;
@@ -387,9 +386,9 @@ void TBkFrame::BackupListDblClick() {
     if (entry.empty()) return;
     const std::string start =
         context_.settings ? BackupSettings(*context_.settings, context_.dataFolder).ExportFolder() : std::string();
-    const QString chosen = context_.dialogs->ChooseExportFolder(this, Decode(start));
+    const QString chosen = context_.dialogs->ChooseExportFolder(this, DecodeFileName(start));
     if (chosen.isEmpty()) return;
-    const std::string folder = Encode(chosen);
+    const std::string folder = EncodeFileName(chosen);
     Remember([&] { BackupSettings(*context_.settings, context_.dataFolder).SetExportFolder(folder); });
     try {
       const BusyCursor busy;

@@ -23,6 +23,7 @@
 #include "maintenance/size_table.h"
 #include "platform/guarded_call.h"
 #include "platform/prompter.h"
+#include "widgets/file_name_text_gui.h"
 
 namespace rav::gui {
 
@@ -60,8 +61,6 @@ constexpr int kGridTop = 200;
 constexpr int kRowPitch = 23;
 constexpr int kCellHeight = 20;
 
-std::string Encode(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString Decode(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 QString Extension(int sizeType) {
   const std::string_view ext = kSizeTypes.at(sizeType).extension;
@@ -273,12 +272,12 @@ void TCmpctSh::Proceed() {
 std::optional<std::string> TCmpctSh::ChooseNewFolder() {
   TSetName dialog(this);
   const ResizeName proposed = DefaultResizeName(state_.DBFolder);
-  dialog.SetDirName(Decode(proposed.dirName));
-  dialog.SetDbName(Decode(proposed.dbName));
+  dialog.SetDirName(DecodeFileName(proposed.dirName));
+  dialog.SetDbName(DecodeFileName(proposed.dbName));
   dialog.SetNewExt(Extension(selSize_));
   for (;;) {
     if (runNameDialog_(dialog) != QDialog::Accepted) return std::nullopt;
-    const ResizeName chosen{Encode(dialog.DirName()), Encode(dialog.DbName())};
+    const ResizeName chosen{EncodeFileName(dialog.DirName()), EncodeFileName(dialog.DbName())};
     if (chosen.dbName.empty()) {
       prompter_.Notify(Notice{NoticeKind::Information, kNoNameText, HelpSystem::kDatabaseNameContext});
       continue;

@@ -14,6 +14,7 @@
 
 #include "app/error_application_gui.h"
 #include "platform/errors.h"
+#include "widgets/file_name_text_gui.h"
 
 // Resources of a static library must be registered by hand, once.
 static int RegisterWidgetPictures() {
@@ -35,8 +36,6 @@ constexpr int kFolderRoleRole = Qt::UserRole;
 // Width taken for a missing picture.
 constexpr int kNoPictureWidth = 16;
 
-std::string Encode(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString Decode(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 // A picture from the program's resources, its bottom-left pixel's colour
 // made transparent.
@@ -53,7 +52,7 @@ QPixmap LoadPicture(const char* name) {
 QString CurrentFolder() {
   std::error_code ec;
   const auto here = std::filesystem::current_path(ec);
-  return ec ? QStringLiteral("/") : Decode(here.string());
+  return ec ? QStringLiteral("/") : DecodeFileName(here.string());
 }
 
 struct ItemLook {
@@ -139,7 +138,7 @@ TDriveComboBox::TDriveComboBox(QWidget* parent, VolumeSource volumes)
     : QComboBox(parent), volumes_(std::move(volumes)) {
   setItemDelegate(new DriveItemDelegate(this));
   LoadPictures();
-  drive_ = Decode(VolumeOfPath(volumes_(), Encode(CurrentFolder())).root);
+  drive_ = DecodeFileName(VolumeOfPath(volumes_(), EncodeFileName(CurrentFolder())).root);
   FitItemHeight();
   FillDriveList();
   connect(this, &QComboBox::activated, this, &TDriveComboBox::ItemChosen);
@@ -174,7 +173,7 @@ void TDriveComboBox::FillDriveList() {
   for (const Volume& volume : volumes_()) {
     addItem(ItemText(volume));
     const int index = count() - 1;
-    setItemData(index, Decode(volume.root), kRootRole);
+    setItemData(index, DecodeFileName(volume.root), kRootRole);
     setItemData(index, static_cast<int>(volume.kind), kKindRole);
   }
   SelectDriveItem();
@@ -196,12 +195,12 @@ QString TDriveComboBox::VolumeText(const Volume& volume) const {
 
 QString TDriveComboBox::RemoteText(const Volume& volume) const {
   if (volume.source.empty()) return VolumeText(volume);
-  const QString remote = Decode(volume.source);
+  const QString remote = DecodeFileName(volume.source);
   return text_case_ == TTextCase::tcUpperCase ? remote.toUpper() : remote.toLower();
 }
 
 QString TDriveComboBox::ItemText(const Volume& volume) const {
-  const QString root = Decode(volume.root);
+  const QString root = DecodeFileName(volume.root);
   switch (volume.kind) {
     case DriveKind::Removable: return root;
     case DriveKind::Network: return root + QChar(' ') + RemoteText(volume);
@@ -287,10 +286,10 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent, VolumeSource volumes)
 }
 
 void TDirectoryListBox::SetFolderPath(const QString& path) {
-  if (path.isEmpty() || SamePathOnVolume(Encode(path), Encode(folder_path_), volume_)) return;
-  const QString resolved = Decode(dirlist::ResolveFolder(Encode(folder_path_), Encode(path)));
+  if (path.isEmpty() || SamePathOnVolume(EncodeFileName(path), EncodeFileName(folder_path_), volume_)) return;
+  const QString resolved = DecodeFileName(dirlist::ResolveFolder(EncodeFileName(folder_path_), EncodeFileName(path)));
   volumes_ = volumes_source_();
-  const QString drive = Decode(VolumeOfPath(volumes_, Encode(resolved)).root);
+  const QString drive = DecodeFileName(VolumeOfPath(volumes_, EncodeFileName(resolved)).root);
   if (drive != DriveLetter()) {
     in_set_ = true;
     try {
@@ -308,7 +307,7 @@ void TDirectoryListBox::SetFolderPath(const QString& path) {
 }
 
 QString TDirectoryListBox::DriveLetter() const {
-  return Decode(VolumeOfPath(volumes_, Encode(folder_path_)).root);
+  return DecodeFileName(VolumeOfPath(volumes_, EncodeFileName(folder_path_)).root);
 }
 
 void TDirectoryListBox::SetDirLabel(QLabel* label) {
@@ -323,11 +322,11 @@ void TDirectoryListBox::ChangeDrive(const QString& root) {
     // Back to where the drive was left, or to its root when that is gone.
     std::string folder;
     try {
-      folder = dirlist::ResolveFolder(Encode(root), Encode(drive_folders_.value(root, root)));
+      folder = dirlist::ResolveFolder(EncodeFileName(root), EncodeFileName(drive_folders_.value(root, root)));
     } catch (const InOutError&) {
-      folder = dirlist::ResolveFolder("/", Encode(root));
+      folder = dirlist::ResolveFolder("/", EncodeFileName(root));
     }
-    folder_path_ = Decode(folder);
+    folder_path_ = DecodeFileName(folder);
   }
   if (!in_set_) {
     FillFolderList();
@@ -336,7 +335,7 @@ void TDirectoryListBox::ChangeDrive(const QString& root) {
 }
 
 QString TDirectoryListBox::ItemFolder(int index) const {
-  return Decode(dirlist::ItemFolder(listing_, Encode(folder_path_), index));
+  return DecodeFileName(dirlist::ItemFolder(listing_, EncodeFileName(folder_path_), index));
 }
 
 void TDirectoryListBox::OpenSelected() {
@@ -347,14 +346,14 @@ void TDirectoryListBox::OpenSelected() {
 
 void TDirectoryListBox::FillFolderList() {
   volumes_ = volumes_source_();
-  volume_ = VolumeOfPath(volumes_, Encode(folder_path_));
-  const std::string folder = Encode(folder_path_);
+  volume_ = VolumeOfPath(volumes_, EncodeFileName(folder_path_));
+  const std::string folder = EncodeFileName(folder_path_);
   listing_ = dirlist::BuildFolderListing(folder, dirlist::ListSubfolders(folder));
 
   setUpdatesEnabled(false);
   clear();
   for (const dirlist::FolderItem& entry : listing_.items) {
-    auto* item = new QListWidgetItem(Decode(entry.text), this);
+    auto* item = new QListWidgetItem(DecodeFileName(entry.text), this);
     item->setData(kFolderRoleRole, static_cast<int>(entry.role));
   }
   setUpdatesEnabled(true);
@@ -407,7 +406,7 @@ const QPixmap& TDirectoryListBox::Picture(dirlist::FolderRole role) const {
 
 int TDirectoryListBox::ItemIndent(int index) const {
   if (ItemRole(index) == dirlist::FolderRole::Subfolder)
-    return dirlist::FolderDepth(Encode(folder_path_)) * 4 + 6;
+    return dirlist::FolderDepth(EncodeFileName(folder_path_)) * 4 + 6;
   return index * 4 + 2;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/path.h"
 #include "platform/process_info.h"
 
 namespace rav::dirlist {
@@ -89,11 +90,6 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
 
 int FolderDepth(const std::string& path) {
   return static_cast<int>(std::count(path.begin(), path.end(), '/'));
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
 }
 
 std::string ResolveFolder(const std::string& current, const std::string& requested) {

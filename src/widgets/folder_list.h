@@ -40,9 +40,6 @@ std::vector<std::string> ListSubfolders(const std::string& folder);
 // Number of separators in a path.
 int FolderDepth(const std::string& path);
 
-// The folder and the name with one separator between them.
-std::string JoinPath(const std::string& folder, const std::string& name);
-
 // The folder that writing `requested` into a list showing `current` opens:
 // a relative path counts from `current`; a path in square brackets is the
 // text between them; a path naming a file, or ending in a name with "*" or

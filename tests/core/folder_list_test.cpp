@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/errors.h"
+#include "platform/path.h"
 
 namespace rav::dirlist {
 namespace {
