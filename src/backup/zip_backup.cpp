@@ -1,22 +1,19 @@
 #include "backup/zip_backup.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <numeric>
-#include <thread>
 
 #include "backup/archive_names.h"
 #include "backup/folder_entries.h"
 #include "backup/name_pattern.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 #include "platform/file_read.h"
+#include "platform/path.h"
+#include "platform/worker_threads.h"
 
 namespace rav {
 
@@ -69,16 +66,19 @@ std::string LibraryMessage(int code) {
 // into the back-up as it is.
 class DeflatedEntry {
  public:
-  explicit DeflatedEntry(const ArchiveItem& item) {
+  DeflatedEntry(const ArchiveItem& item, FileSystem& files) {
+    {
+      File in = files.Open(item.DiskPath, OpenMode::Read);
+      bytes_ = in.ReadRest();
+      modTime_ = static_cast<time_t>(in.Modified().Seconds);
+      readOnly_ = in.ReadOnly();
+    }
     zip_error_t error;
     zip_error_init(&error);
     buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!buffer_) Fail(LibraryMessage(&error), item);
     Deflate(item);
-    struct stat st {};
-    if (::stat(item.DiskPath.c_str(), &st) != 0) Fail(std::string("Can't open file: ") + std::strerror(errno), item);
-    modTime_ = st.st_mtime;
-    mode_ = st.st_mode;
+    std::string().swap(bytes_);  // the deflated form is all that is kept
     zip_source_keep(buffer_);
     reader_ = zip_open_from_source(buffer_, ZIP_RDONLY, &error);
     if (!reader_) {
@@ -98,7 +98,7 @@ class DeflatedEntry {
   // The DOS attribute byte: archive, and read-only when the owner may not
   // write. Archives made for this system come from DOS-family systems, and
   // saying so lets other tools treat the backslashes as separators.
-  zip_uint32_t DosAttributes() const { return 0x20 | ((mode_ & S_IWUSR) ? 0 : 0x01); }
+  zip_uint32_t DosAttributes() const { return 0x20 | (readOnly_ ? 0x01 : 0); }
 
  private:
   [[noreturn]] void Fail(const std::string& message, const ArchiveItem& item) {
@@ -130,7 +130,7 @@ class DeflatedEntry {
       zip_discard(writer);
       Fail(message, item);
     };
-    zip_source_t* file = zip_source_file(writer, item.DiskPath.c_str(), 0, -1);
+    zip_source_t* file = zip_source_buffer(writer, bytes_.data(), bytes_.size(), 0);
     if (!file) fail();
     const zip_int64_t index = zip_file_add(writer, "entry", file, 0);
     if (index < 0) {
@@ -159,51 +159,89 @@ class DeflatedEntry {
     return smaller;
   }
 
+  std::string bytes_;  // the file, until it is deflated
   zip_source_t* buffer_ = nullptr;
   zip_t* reader_ = nullptr;
   time_t modTime_ = 0;
-  mode_t mode_ = 0;
+  bool readOnly_ = false;
 };
 
-uintmax_t FileSize(const std::string& path) {
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(path, ec);
-  return ec ? 0 : size;
+uint64_t FileSize(FileSystem& files, const std::string& path) {
+  try {
+    return files.Open(path, OpenMode::Read).Size();
+  } catch (const Error&) {
+    return 0;  // told when the file is read
+  }
 }
 
 // Deflates every item, the largest first, on as many threads as there are
-// cores; throws the first failure in item order.
-std::vector<std::unique_ptr<DeflatedEntry>> DeflateAll(const std::vector<ArchiveItem>& items) {
+// cores; a failure stops the rest and is thrown.
+std::vector<std::unique_ptr<DeflatedEntry>> DeflateAll(const std::vector<ArchiveItem>& items, FileSystem& files) {
   std::vector<size_t> order(items.size());
   std::iota(order.begin(), order.end(), 0);
-  std::vector<uintmax_t> sizes(items.size());
-  for (size_t i = 0; i < items.size(); ++i) sizes[i] = FileSize(items[i].DiskPath);
+  std::vector<uint64_t> sizes(items.size());
+  for (size_t i = 0; i < items.size(); ++i) sizes[i] = FileSize(files, items[i].DiskPath);
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
 
   std::vector<std::unique_ptr<DeflatedEntry>> entries(items.size());
-  std::vector<std::string> errors(items.size());
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  auto work = [&] {
-    for (size_t k; !failed && (k = next++) < order.size();) {
-      const size_t i = order[k];
-      try {
-        entries[i] = std::make_unique<DeflatedEntry>(items[i]);
-      } catch (const std::exception& e) {
-        errors[i] = e.what();
-        failed = true;
-      }
-    }
-  };
-  const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), items.size());
-  std::vector<std::thread> workers;
-  for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
-  for (const std::string& error : errors)
-    if (!error.empty()) throw Error(error);
+  RunOnWorkers(order.size(), [&](size_t k, size_t) { entries[order[k]] = std::make_unique<DeflatedEntry>(items[order[k]], files); });
   return entries;
 }
+
+// The archive built in memory from Entries, written to Out.
+class ArchiveInMemory {
+ public:
+  ArchiveInMemory() {
+    zip_error_t error;
+    zip_error_init(&error);
+    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer_) throw Error(LibraryMessage(&error));
+    zip_source_keep(buffer_);
+    archive_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
+    if (!archive_) {
+      zip_source_free(buffer_);
+      throw Error(LibraryMessage(&error));
+    }
+  }
+  ~ArchiveInMemory() {
+    if (archive_) zip_discard(archive_);
+    zip_source_free(buffer_);
+  }
+  ArchiveInMemory(const ArchiveInMemory&) = delete;
+  ArchiveInMemory& operator=(const ArchiveInMemory&) = delete;
+
+  void Add(const ArchiveItem& item, const DeflatedEntry& entry) {
+    zip_source_t* source = zip_source_zip(archive_, entry.Reader(), 0, ZIP_FL_COMPRESSED, 0, -1);
+    if (!source) Fail();
+    const NameDeclaration declared = DeclarationOf(item.StoredName);
+    const zip_int64_t index = zip_file_add(archive_, item.StoredName.c_str(), source, declared.encoding);
+    if (index < 0) {
+      zip_source_free(source);
+      Fail();
+    }
+    if (zip_file_set_mtime(archive_, index, entry.ModTime(), 0) != 0 ||
+        zip_file_set_external_attributes(archive_, index, 0, declared.madeOn, entry.DosAttributes()) != 0)
+      Fail();
+  }
+
+  // Ends the archive (the entries may go after this) and writes it to Out.
+  void WriteTo(File& out) {
+    if (zip_close(archive_) != 0) Fail();
+    archive_ = nullptr;
+    if (zip_source_open(buffer_) != 0) throw Error(zip_error_strerror(zip_source_error(buffer_)));
+    std::vector<char> block(1 << 20);
+    zip_int64_t got;
+    while ((got = zip_source_read(buffer_, block.data(), block.size())) > 0) out.Write(block.data(), static_cast<size_t>(got));
+    zip_source_close(buffer_);
+    if (got < 0) throw Error(zip_error_strerror(zip_source_error(buffer_)));
+  }
+
+ private:
+  [[noreturn]] void Fail() { throw Error(zip_strerror(archive_)); }
+
+  zip_source_t* buffer_ = nullptr;
+  zip_t* archive_ = nullptr;
+};
 
 }  // namespace
 
@@ -216,12 +254,12 @@ std::vector<std::string> ListRecordTypes(const std::string& folder) {
   return names;
 }
 
-std::vector<ArchiveItem> BackupItems(const std::string& dbFolder) {
+std::vector<ArchiveItem> BackupItems(const std::string& dbFolder, FileSystem& files) {
   const std::string dbName = LastComponent(dbFolder);
   std::vector<ArchiveItem> items;
   auto add = [&](const std::string& storedFile, bool always) {
-    const auto onDisk = FindIgnoringCase(dbFolder, storedFile);
-    const bool plain = onDisk && std::filesystem::is_regular_file(JoinPath(dbFolder, *onDisk));
+    const auto onDisk = FindName(files, dbFolder, storedFile);
+    const bool plain = onDisk && files.KindOf(JoinPath(dbFolder, *onDisk)) == EntryKind::File;
     // A file that must be in the archive and is there, but is no plain
     // file, would be read without end (a FIFO, a device).
     if (always && onDisk && !plain) throw Error(NotRegularText(JoinPath(dbFolder, *onDisk)));
@@ -236,36 +274,25 @@ std::vector<ArchiveItem> BackupItems(const std::string& dbFolder) {
   return items;
 }
 
-void WriteArchive(const std::string& archivePath, const std::vector<ArchiveItem>& items) {
-  const std::vector<std::unique_ptr<DeflatedEntry>> entries = DeflateAll(items);
-  int code = 0;
-  zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!archive) throw Error(LibraryMessage(code) + " (" + archivePath + ")");
-  auto fail = [&] {
-    const std::string message = zip_strerror(archive);
-    zip_discard(archive);
-    throw Error(message + " (" + archivePath + ")");
-  };
-  for (size_t i = 0; i < items.size(); ++i) {
-    zip_source_t* source = zip_source_zip(archive, entries[i]->Reader(), 0, ZIP_FL_COMPRESSED, 0, -1);
-    if (!source) fail();
-    const NameDeclaration declared = DeclarationOf(items[i].StoredName);
-    const zip_int64_t index = zip_file_add(archive, items[i].StoredName.c_str(), source, declared.encoding);
-    if (index < 0) {
-      zip_source_free(source);
-      fail();
+void WriteArchive(const std::string& archivePath, const std::vector<ArchiveItem>& items, FileSystem& files) {
+  std::vector<std::unique_ptr<DeflatedEntry>> entries = DeflateAll(items, files);
+  ArchiveInMemory archive;
+  for (size_t i = 0; i < items.size(); ++i) archive.Add(items[i], *entries[i]);
+  ReplaceFile(files, archivePath, [&](File& out) {
+    try {
+      archive.WriteTo(out);
+    } catch (const FileError&) {
+      throw;
+    } catch (const Error& e) {
+      throw Error(e.what() + std::string(" (") + archivePath + ")");
     }
-    if (zip_file_set_mtime(archive, index, entries[i]->ModTime(), 0) != 0 ||
-        zip_file_set_external_attributes(archive, index, 0, declared.madeOn, entries[i]->DosAttributes()) != 0)
-      fail();
-  }
-  if (zip_close(archive) != 0) fail();
+  });
 }
 
 std::string SaveAsZip(const std::string& dbFolder, const std::string& backupFolder, char faultMark,
-                      const std::tm& when) {
+                      const std::tm& when, FileSystem& files) {
   const std::string archivePath = ArchiveFileName(backupFolder, dbFolder, faultMark, when);
-  WriteArchive(archivePath, BackupItems(dbFolder));
+  WriteArchive(archivePath, BackupItems(dbFolder, files), files);
   return archivePath;
 }
 

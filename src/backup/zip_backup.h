@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace rav {
 
 // The record types of a folder as its index files show them, in the file
@@ -21,19 +23,22 @@ struct ArchiveItem {
 // always, Local.ini when present, then each record type's .dat, .ind and
 // .spc files that exist. Stored names carry a backslash and the fixed
 // letter case of the fixed names and extensions.
-std::vector<ArchiveItem> BackupItems(const std::string& dbFolder);
+std::vector<ArchiveItem> BackupItems(const std::string& dbFolder, FileSystem& files = SystemFiles());
 
 // Writes the archive of DBFolder into BackupFolder, named after the folder,
 // When and FaultMark, replacing an archive of that name; returns its path.
-// Throws rav::Error with the archive library's message when a file cannot
-// be read or the archive cannot be written; a failed back-up leaves any
-// earlier archive of the same name as it was.
+// Throws rav::Error with the system's or the archive library's message and
+// the path when a file cannot be read or the archive cannot be written; a
+// failed back-up leaves no archive, and any earlier archive of the same
+// name as it was.
 std::string SaveAsZip(const std::string& dbFolder, const std::string& backupFolder, char faultMark,
-                      const std::tm& when);
+                      const std::tm& when, FileSystem& files = SystemFiles());
 
 // Writes Items into a new archive at ArchivePath (the work behind
-// SaveAsZip). Each file is deflated on a worker thread, at zlib's
-// default level (6), and stored when deflating does not make it smaller.
-void WriteArchive(const std::string& archivePath, const std::vector<ArchiveItem>& items);
+// SaveAsZip): built whole in memory, then put in place as one file. Each
+// file is deflated on a worker thread, at zlib's default level (6), and
+// stored when deflating does not make it smaller.
+void WriteArchive(const std::string& archivePath, const std::vector<ArchiveItem>& items,
+                  FileSystem& files = SystemFiles());
 
 }  // namespace rav

@@ -60,6 +60,8 @@ class OpenFile {
   virtual FileTime Modified() = 0;
   virtual void SetModified(FileTime time) = 0;
   virtual FileIdentity Identity() = 0;
+  // Whether the file is marked read-only (its owner may not write it).
+  virtual bool ReadOnly() = 0;
   // Puts everything written so far onto the disk.
   virtual void Flush() = 0;
   // Closes the file; a failure to write what was still buffered throws.
@@ -95,6 +97,7 @@ class File {
   FileTime Modified() { return file_->Modified(); }
   void SetModified(FileTime time) { file_->SetModified(time); }
   FileIdentity Identity() { return file_->Identity(); }
+  bool ReadOnly() { return file_->ReadOnly(); }
   void Flush() { file_->Flush(); }
   // Closes the file (the handle is empty afterwards, even when it throws).
   void Close();

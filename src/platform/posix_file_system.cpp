@@ -65,6 +65,12 @@ class PosixFile : public BufferedFile {
     if (::futimens(fd_, times) != 0) Fail(path_);
   }
 
+  bool ReadOnly() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail(path_);
+    return (st.st_mode & S_IWUSR) == 0;
+  }
+
   void Flush() override {
     Drain();
     if (::fsync(fd_) != 0) FailWriting(errno, path_);

@@ -88,6 +88,12 @@ class WindowsFile : public BufferedFile {
                         static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
   }
 
+  bool ReadOnly() override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle_, &info)) FailLastError(path_);
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  }
+
   void SetModified(FileTime time) override {
     Drain();  // a later write would change the time again
     const FILETIME written = FileTimeOf(time);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "backup/archive_files.h"
+#include "backup/archive_names.h"
 #include "backup/database_import.h"
 #include "backup/restore.h"
 #include "backup/zip_backup.h"
@@ -232,6 +233,20 @@ TEST(BackupFaults, ImportDatabase) {
                                   },
                                   [](const fs::path& root, FileSystem& files) { Import(root, files); }});
   }
+}
+
+// The earlier archive of the same name is replaced only by a whole new one.
+TEST(BackupFaults, BackUp) {
+  ExpectEveryFaultLosesNothing(
+      {[](const fs::path& root) {
+         fs::create_directories(root / "backups");
+         const fs::path db = test::WriteDatabase(root, "oak.tav", {"Person", "Family"}, "now");
+         for (const auto& entry : fs::directory_iterator(db)) test::SetModTime(entry.path(), 1700000000);
+         test::WriteFileBytes(ArchiveFileName((root / "backups").string(), db.string(), '-', AnyTime()), "PK earlier");
+       },
+       [](const fs::path& root, FileSystem& files) {
+         SaveAsZip((root / "oak.tav").string(), (root / "backups").string(), '-', AnyTime(), files);
+       }});
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ class FailingFile : public OpenFile {
   FileTime Modified() override { return file_.Modified(); }
   void SetModified(FileTime time) override { file_.SetModified(time); }
   FileIdentity Identity() override { return file_.Identity(); }
+  bool ReadOnly() override { return file_.ReadOnly(); }
   void Flush() override {
     owner_.Step(FaultStep::Flush, file_.Path());
     file_.Flush();
