@@ -207,7 +207,7 @@ RestoreResult RestoreControlGed(FileSystem& files, const std::string& dbFolder, 
   change.Whole(LastComponent(lists), false, std::string());
   change.Begin();
   CopyFileReplacing(files, JoinPath(extracted, *archived), target);
-  ResetSizeLines(target);
+  ResetSizeLines(target, files);
   EmptyFile(files, lists);
   change.Finish();
   return RestoreResult::Restored;
