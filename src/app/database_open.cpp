@@ -5,6 +5,7 @@
 
 #include "app/database_lock.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 #include "platform/path.h"
 #include "records/record_type_scan.h"
 #include "undo/journalled_change.h"
@@ -13,7 +14,10 @@ namespace rav {
 
 namespace {
 
-std::string DefinitionPath(const std::string& folder) { return folder + "/control.ged"; }
+// As named on the disk: a database copied from Windows may hold CONTROL.GED.
+std::string DefinitionPath(const std::string& folder, FileSystem& files = SystemFiles()) {
+  return PathOfName(files, folder, "control.ged");
+}
 
 // Keeps each scan only until the next one starts.
 class TransientHost : public RecordSheetHost {
@@ -36,7 +40,11 @@ TReadAhead ReadAheadOf(const TDatabaseState& state, int recType, TFileImage reus
   if (recType >= kMaxRecordTypes) return TReadAhead();
   const std::string& name = state.DBDef->DefName(recType);
   if (name.empty() || !IsPlainRecordTypeName(name)) return TReadAhead();
-  return TReadAhead(state.DBFolder + "/" + name + ".dat", std::move(reuse));
+  try {
+    return TReadAhead(PathOfName(SystemFiles(), state.DBFolder, name + ".dat"), std::move(reuse));
+  } catch (const Error&) {
+    return TReadAhead();  // two files of that name: the scan says so
+  }
 }
 
 }  // namespace
@@ -60,11 +68,12 @@ OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Pro
   // Before anything is read: an interrupted change may have left control.ged
   // set aside in the journal.
   SettleUndoJournal(folder, prompter);
-  ClearInterruptedReset(DefinitionPath(folder));
-  if (SystemFiles().KindOf(DefinitionPath(folder)) == EntryKind::None) return OpenStatus::NoDefinitionFile;
   try {
-    state.DBDef = std::make_unique<TDBDef>(DefinitionPath(folder), prompter);
-  } catch (const InOutError& e) {
+    const std::string definitions = DefinitionPath(folder);
+    ClearInterruptedReset(definitions);
+    if (SystemFiles().KindOf(definitions) == EntryKind::None) return OpenStatus::NoDefinitionFile;
+    state.DBDef = std::make_unique<TDBDef>(definitions, prompter);
+  } catch (const Error& e) {
     prompter.Notify(Notice{NoticeKind::Error, e.what(), 110});
     return OpenStatus::Unreadable;
   }
@@ -109,9 +118,16 @@ OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompte
   return state.ScanMode == kScanStop ? OpenStatus::WrongSizeType : OpenStatus::NoRecordTypes;
 }
 
+bool HasDefinitionFile(const std::string& folder) {
+  return FindName(SystemFiles(), folder, "control.ged").has_value();
+}
+
+bool HasListsFile(const std::string& folder, FileSystem& files) {
+  return FindName(files, folder, "lists.dat").has_value();
+}
+
 bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* lock, FileSystem& files) {
-  const std::string lists = folder + "/lists.dat";
-  if (files.KindOf(lists) != EntryKind::None) return false;
+  if (HasListsFile(folder, files)) return false;
   const Button answer = prompter.Ask(Question{
       NoticeKind::Warning,
       "File Lists.dat missing\rDo you wish to re-create it?\r(Kinhold will re-create indexes on next use)",
@@ -123,14 +139,16 @@ bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* l
   if (!use.Granted()) return false;
   UndoJournal journal(folder, files);
   JournalledChange change(journal, ChangeKind::ListsFile);
-  change.Whole("lists.dat", false, std::string());
-  change.Whole(LastComponent(DefinitionPath(folder)));
-  change.Whole("control.gbu");
+  const std::string lists = JoinPath(folder, "lists.dat");
+  const std::string definitions = DefinitionPath(folder, files);
+  change.Whole(LastComponent(lists), false, std::string());
+  change.Whole(LastComponent(definitions));
+  change.Whole(LastComponent(SizeLinesBackupPath(definitions, files)));
   change.Begin();
   File empty = files.Open(lists, OpenMode::CreateNew);
   empty.Flush();
   empty.Close();
-  ResetSizeLines(DefinitionPath(folder), files);
+  ResetSizeLines(definitions, files);
   change.Finish();
   return true;
 }

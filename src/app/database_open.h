@@ -57,6 +57,11 @@ OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompte
 // with a notice for each change settled (a failure is a warning).
 void SettleUndoJournal(const std::string& folder, Prompter& prompter);
 
+// Whether Folder holds control.ged, or lists.dat, in any letter case. Two
+// names that differ only in case throw an Error naming both.
+bool HasDefinitionFile(const std::string& folder);
+bool HasListsFile(const std::string& folder, FileSystem& files = SystemFiles());
+
 // Offers to re-create a missing lists.dat (and resets the SIZE lines of
 // control.ged, so that Kinhold rebuilds its lists). True when it did. The
 // write takes Lock, when one is held, exclusive. A failure throws FileError

@@ -28,6 +28,7 @@
 #include "backup/bk_frame_gui.h"
 #include "definitions/db_defs.h"
 #include "maintenance/cmpct_sh_gui.h"
+#include "platform/errors.h"
 #include "platform/guarded_call.h"
 #include "records/rec_tab_sh_gui.h"
 #include "undo/undo_dialog_gui.h"
@@ -46,6 +47,15 @@ constexpr const char* kBackupCaption = "Back-up";
 constexpr const char* kReScanCaption = "Re-scan";
 constexpr const char* kUndoCaption = "Undo\u2026";
 
+
+// Twins of control.ged count as one here: opening the folder names them.
+bool HoldsDefinitions(const std::string& folder) {
+  try {
+    return rav::HasDefinitionFile(folder);
+  } catch (const rav::Error&) {
+    return true;
+  }
+}
 
 bool FolderExists(const std::string& folder) {
   std::error_code ec;
@@ -324,7 +334,7 @@ void TForm1::OpenDatabaseFolder(const std::string& folder, bool again) {
 
   const bool database = SizeTypeOfFolder(folder) >= 0;
   std::error_code ec;
-  if (database && std::filesystem::exists(folder + "/control.ged", ec)) {
+  if (database && HoldsDefinitions(folder)) {
     if (settings_) WriteSetting("Folder", "StartFolder", ParentWithSeparator(folder));
     setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(": ") + DecodeFileName(LastComponent(folder)));
   }

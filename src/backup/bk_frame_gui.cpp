@@ -371,7 +371,7 @@ void TBkFrame::AddDatabaseFromZip() {
     ImportResult result;
     {
       const BusyCursor busy;
-      result = rav::AddDatabaseFromZip(file, context_.dataFolder, JoinPath(context_.state.DBFolder, kTempFolderName),
+      result = rav::AddDatabaseFromZip(file, context_.dataFolder, TempFolderOf(SystemFiles(), context_.state.DBFolder),
                                        context_.prompter);
     }
     CopyRes->setText(MessageText(result.Text));

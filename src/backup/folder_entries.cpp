@@ -58,16 +58,4 @@ std::vector<std::string> ListFolder(const std::string& folder, std::string_view 
   return names;
 }
 
-std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(JoinPath(folder, name), ec))) return name;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return std::nullopt;
-  for (const fs::directory_entry& entry : it) {
-    std::string found = entry.path().filename().string();
-    if (EqualIgnoringCase(found, name)) return found;
-  }
-  return std::nullopt;
-}
-
 }  // namespace rav

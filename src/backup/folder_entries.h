@@ -3,7 +3,6 @@
 // does: a wildcard mask that ignores ASCII letter case, entries in the order
 // the file system returns them, hidden entries skipped. Symbolic links are
 // never followed: a link is neither a plain file nor a folder here.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +23,5 @@ enum class EntryKinds { PlainFiles, FilesAndFolders };
 // Names of the entries of Folder that match Mask, in the file system's
 // order. A folder that does not exist or cannot be read gives no names.
 std::vector<std::string> ListFolder(const std::string& folder, std::string_view mask, EntryKinds kinds);
-
-// The name under which Name exists in Folder: Name itself when it exists,
-// else the first entry equal to it ignoring ASCII case.
-std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name);
 
 }  // namespace rav

@@ -36,7 +36,7 @@ FileTime Now() {
 // The temporary folder, made if missing. What an earlier, interrupted run
 // extracted into it (folders named like databases) is removed first.
 std::string PrepareTempFolder(FileSystem& files, const std::string& dbFolder) {
-  const std::string temp = JoinPath(dbFolder, kTempFolderName);
+  const std::string temp = TempFolderOf(files, dbFolder);
   const EntryKind kind = files.KindOf(temp);
   if (kind == EntryKind::None) {
     files.CreateFolder(temp);
@@ -203,7 +203,7 @@ RestoreResult RestoreControlGed(FileSystem& files, const std::string& dbFolder, 
   UndoJournal journal(dbFolder, files);
   JournalledChange change(journal, ChangeKind::RestoreControlGed);
   change.Whole(LastComponent(target));
-  change.Whole(LastComponent(target).substr(0, LastComponent(target).rfind('.')) + ".gbu");  // as ResetSizeLines names it
+  change.Whole(LastComponent(SizeLinesBackupPath(target)));
   change.Whole(LastComponent(lists), false, std::string());
   change.Begin();
   CopyFileReplacing(files, JoinPath(extracted, *archived), target);
@@ -214,6 +214,10 @@ RestoreResult RestoreControlGed(FileSystem& files, const std::string& dbFolder, 
 }
 
 }  // namespace
+
+std::string TempFolderOf(FileSystem& files, const std::string& dbFolder) {
+  return PathOfName(files, dbFolder, kTempFolderName);
+}
 
 uint16_t CountIndexFiles(const std::string& folder) {
   return static_cast<uint16_t>(ListFolder(folder, "*.ind", EntryKinds::PlainFiles).size());

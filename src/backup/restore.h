@@ -13,6 +13,10 @@ namespace rav {
 inline constexpr const char* kTempFolderName = "Temp";
 inline constexpr int kBackupHelpContext = 100;
 
+// The temporary folder of a database folder, as named on the disk whatever
+// its letter case ("TEMP" in a copy from Windows).
+std::string TempFolderOf(FileSystem& files, const std::string& dbFolder);
+
 enum class RestoreResult {
   Restored,          // the caller reopens the database (ReopenDatabase)
   Failed,            // control.ged only: the archive holds none (the user was told)

@@ -16,6 +16,7 @@
 #include "cli/json_report.h"
 #include "cli/json_stream.h"
 #include "cli/position_arg.h"
+#include "platform/errors.h"
 #include "records/index_file.h"
 #include "records/record_type_scan.h"
 #include "records/rows.h"
@@ -130,6 +131,18 @@ void WriteReportJson(nlohmann::json report, const std::vector<ReportType>& types
   out << '\n';
 }
 
+// Two lists.dat whose names differ only in letter case are an error of the
+// database: Kinhold could take either.
+bool ListsFileFound(const std::string& folder, TDatabaseState& state, Prompter& prompter) {
+  try {
+    return HasListsFile(folder);
+  } catch (const Error& e) {
+    prompter.Notify(Notice{NoticeKind::Error, e.what(), 115});
+    state.HasErrors = true;
+    return true;
+  }
+}
+
 int CheckExitStatus(OpenStatus status, const TDatabaseState& state) {
   if (status != OpenStatus::Scanned) return kExitCannotStart;
   if (state.HasErrors) return kExitErrors;
@@ -207,8 +220,7 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
   std::vector<ReportType> types;
   for (const auto& [recType, sheet] : host.Sheets())
     types.push_back(ReportType{RecordTypeJson(state, recType, sheet), &RowsOf(sheet)});
-  std::error_code ec;
-  const bool lists = std::filesystem::exists(folder + "/lists.dat", ec);
+  const bool lists = ListsFileFound(folder, state, prompter);
   nlohmann::json report = {
       {"folder", Utf8FromName(folder)},
       {"database", Utf8FromName(std::filesystem::path(folder).filename().string())},
@@ -260,7 +272,7 @@ int32_t RowRin(const TRecordTypeScan& scan, int64_t key) {
 constexpr int64_t kRecordHeaderSize = 6;
 
 std::string PastEndText(int64_t at, const TRecordTypeScan& scan) {
-  return "No record at position " + HexPosition(at) + ": " + scan.BasePath() + ".dat ends at " +
+  return "No record at position " + HexPosition(at) + ": " + scan.DataPath() + " ends at " +
          HexPosition(scan.DataSize());
 }
 

@@ -239,11 +239,15 @@ void InstallKeepingBackup(FileSystem& files, const std::string& fileName, const 
 
 }  // namespace
 
+std::string SizeLinesBackupPath(const std::string& fileName, FileSystem& files) {
+  return PathOfName(files, FolderOf(fileName), LastComponent(WithExtension(fileName, ".gbu")));
+}
+
 void ResetSizeLines(const std::string& fileName, FileSystem& files) {
   const std::string newPath = WithExtension(fileName, ".new");
   WriteWithSizeLinesReset(files, fileName, newPath);
   try {
-    InstallKeepingBackup(files, fileName, newPath, WithExtension(fileName, ".gbu"));
+    InstallKeepingBackup(files, fileName, newPath, SizeLinesBackupPath(fileName, files));
   } catch (...) {
     RemoveQuietly(files, newPath);
     throw;

@@ -107,4 +107,8 @@ void ResetSizeLines(const std::string& fileName, FileSystem& files = SystemFiles
 // put in its place.
 void ClearInterruptedReset(const std::string& fileName, FileSystem& files = SystemFiles());
 
+// The ".gbu" sibling of FileName that ResetSizeLines keeps, under the name
+// it already has on the disk whatever its letter case.
+std::string SizeLinesBackupPath(const std::string& fileName, FileSystem& files = SystemFiles());
+
 }  // namespace rav

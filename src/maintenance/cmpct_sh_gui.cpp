@@ -21,6 +21,7 @@
 #include "maintenance/resize_target.h"
 #include "maintenance/setdbname_gui.h"
 #include "maintenance/size_table.h"
+#include "platform/errors.h"
 #include "platform/guarded_call.h"
 #include "platform/prompter.h"
 #include "widgets/file_name_text_gui.h"
@@ -210,7 +211,18 @@ void TCmpctSh::ClearGrid() {
 
 void TCmpctSh::UpdatePrevStatus() {
   TPreviousVersion prev(state_.DBFolder, recordTypes_, ops_);
-  const PrevVersion version = prev.Status();
+  PrevVersion version;
+  try {
+    version = prev.Status();
+  } catch (const Error& e) {
+    // Two previous versions whose names differ only in letter case: none
+    // of them is offered, and nothing may be reorganised over them.
+    PrevState->setText(QString::fromLocal8Bit(e.what()));
+    RestoreBut->setEnabled(false);
+    PurgeBut->setEnabled(false);
+    if (!resizing_) ProceedBut->setEnabled(false);
+    return;
+  }
   PrevState->setText(QString::fromLocal8Bit(PrevStateText(version)));
   const MaintenanceButtons buttons = ButtonsFor(version.status, resizing_, state_.HasErrors);
   RestoreBut->setEnabled(buttons.restore);

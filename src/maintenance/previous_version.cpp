@@ -10,6 +10,7 @@
 #include "maintenance/saved_list.h"
 #include "platform/local_time.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 #include "platform/path.h"
 
 namespace rav {
@@ -44,14 +45,24 @@ const char* PrevStatusName(PrevStatus status) {
 }
 
 TPreviousVersion::TPreviousVersion(std::string dbFolder, std::vector<std::string> recordTypes, FileSystem& files)
-    : dbFolder_(std::move(dbFolder)), prevFolder_(PrevFolderOf(dbFolder_)), files_(files) {
+    : dbFolder_(std::move(dbFolder)), files_(files) {
   // A name from control.ged that is no plain name ("../x") would lead out
   // of the folders: no file of it is looked at, moved or deleted.
   for (std::string& name : recordTypes)
     if (IsPlainName(name)) recordTypes_.push_back(std::move(name));
 }
 
-std::string TPreviousVersion::PrevFile(const std::string& name) const { return FolderFile(prevFolder_, name); }
+// The folder and the files in it are found whatever their letter case (a
+// database copied from Windows); two names that differ only in case throw.
+void TPreviousVersion::FindFolder() { prevFolder_ = PrevFolderOf(files_, dbFolder_); }
+
+std::string TPreviousVersion::PrevFile(const std::string& name) const {
+  return FolderFile(prevFolder_, FindName(files_, prevFolder_, name).value_or(name));
+}
+
+std::string TPreviousVersion::CurrentFile(const std::string& name) const {
+  return FolderFile(dbFolder_, FindName(files_, dbFolder_, name).value_or(name));
+}
 
 std::optional<std::vector<std::string>> TPreviousVersion::SavedList() const {
   try {
@@ -64,12 +75,16 @@ std::optional<std::vector<std::string>> TPreviousVersion::SavedList() const {
 std::vector<std::string> TPreviousVersion::ListedFiles(const std::vector<std::string>& list,
                                                        const std::string& name) {
   std::vector<std::string> files;
-  for (const char* extension : kFinalExtensions)
-    if (std::find(list.begin(), list.end(), name + extension) != list.end()) files.push_back(name + extension);
+  for (const char* extension : kFinalExtensions) {
+    const auto same = [&](const std::string& file) { return EqualIgnoringCase(file, name + extension); };
+    const auto listed = std::find_if(list.begin(), list.end(), same);
+    if (listed != list.end()) files.push_back(*listed);
+  }
   return files;
 }
 
-PrevVersion TPreviousVersion::Status() const {
+PrevVersion TPreviousVersion::Status() {
+  FindFolder();
   bool found = false, allFound = true;
   if (Exists(prevFolder_)) {
     const auto list = SavedList();
@@ -102,7 +117,9 @@ PrevVersion TPreviousVersion::Status() const {
   return prev;
 }
 
-std::string TPreviousVersion::AsideFile(const std::string& file) const { return PrevFile(file + kAsideSuffix); }
+std::string TPreviousVersion::AsideFile(const std::string& file) const {
+  return PrevFile(LastComponent(file) + kAsideSuffix);
+}
 
 // The files of a listed record type that the reorganisation wrote without
 // saving a counterpart are moved aside first; only then may the saved files
@@ -111,15 +128,17 @@ std::string TPreviousVersion::AsideFile(const std::string& file) const { return 
 bool TPreviousVersion::MoveAsideWritten(const std::vector<std::string>& listed, const std::string& name) {
   for (const char* extension : kFinalExtensions) {
     const std::string file = name + extension;
-    if (std::find(listed.begin(), listed.end(), file) != listed.end()) continue;
-    const std::string current = FolderFile(dbFolder_, file);
-    if (Exists(current) && !Exists(PrevFile(file)) && !Renamed(current, AsideFile(file)))
+    const auto same = [&](const std::string& saved) { return EqualIgnoringCase(saved, file); };
+    if (std::any_of(listed.begin(), listed.end(), same)) continue;
+    const std::string current = CurrentFile(file);
+    if (Exists(current) && !Exists(PrevFile(file)) && !Renamed(current, AsideFile(current)))
       return false;
   }
   return true;
 }
 
 void TPreviousVersion::Restore() {
+  FindFolder();
   if (!Exists(prevFolder_)) return;
   // A flag that is there but cannot be read is no missing list: going on
   // without it would leave a space file the reorganisation wrote and then
@@ -132,9 +151,13 @@ void TPreviousVersion::Restore() {
       allBack = false;
       continue;
     }
+    // A saved file replaces the current one under the current one's name,
+    // so that "person.dat" and "Person.dat" never lie side by side.
     for (const char* extension : kFinalExtensions) {
       const std::string saved = PrevFile(name + extension);
-      if (Exists(saved) && !Renamed(saved, FolderFile(dbFolder_, name + extension))) allBack = false;
+      if (!Exists(saved)) continue;
+      const auto current = FindName(files_, dbFolder_, name + extension);
+      if (!Renamed(saved, FolderFile(dbFolder_, current.value_or(LastComponent(saved))))) allBack = false;
     }
   }
   if (!FolderFlushed(dbFolder_)) allBack = false;
@@ -145,6 +168,7 @@ void TPreviousVersion::Restore() {
 }
 
 void TPreviousVersion::Purge() {
+  FindFolder();
   if (!Exists(prevFolder_)) return;
   for (const std::string& name : recordTypes_) {
     for (const char* extension : kFinalExtensions) {
@@ -159,7 +183,7 @@ void TPreviousVersion::Purge() {
 void TPreviousVersion::RemoveAsideFiles() {
   for (const std::string& name : recordTypes_) {
     for (const char* extension : kFinalExtensions) {
-      const std::string aside = AsideFile(name + extension);
+      const std::string aside = PrevFile(name + extension + kAsideSuffix);
       if (Exists(aside)) Removed(aside);
     }
   }

@@ -31,7 +31,9 @@ class TPreviousVersion {
   // some and misses some. The files tested are those that the flag lists;
   // without a list, each record type is tested data, index, space, stopping
   // at its first missing file.
-  PrevVersion Status() const;
+  // Files are found whatever their letter case; two names in one folder
+  // that differ only in case throw an Error naming both, here and below.
+  PrevVersion Status();
   // Moves back every file of the defined record types that is there, each
   // replacing the current file in one step; a file that the reorganisation
   // wrote with no saved counterpart (the flag's list says which) is moved
@@ -47,7 +49,9 @@ class TPreviousVersion {
   static constexpr const char* kAsideSuffix = ".new";
 
  private:
+  void FindFolder();
   std::string PrevFile(const std::string& name) const;
+  std::string CurrentFile(const std::string& name) const;
   std::string AsideFile(const std::string& file) const;
   std::optional<std::vector<std::string>> SavedList() const;
   static std::vector<std::string> ListedFiles(const std::vector<std::string>& list, const std::string& name);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/rec_data.h"
+#include "platform/file_actions.h"
 
 namespace rav {
 
@@ -13,7 +14,9 @@ std::string FolderFile(const std::string& folder, const std::string& name) {
   return folder + static_cast<char>(std::filesystem::path::preferred_separator) + name;
 }
 
-std::string PrevFolderOf(const std::string& dbFolder) { return FolderFile(dbFolder, kPrevFolderName); }
+std::string PrevFolderOf(FileSystem& files, const std::string& dbFolder) {
+  return FolderFile(dbFolder, FindName(files, dbFolder, kPrevFolderName).value_or(kPrevFolderName));
+}
 
 std::vector<std::string> RecordTypeNames(const TDBDef& defs) {
   std::vector<std::string> names;

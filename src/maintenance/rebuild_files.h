@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "definitions/db_defs.h"
+#include "platform/file_system.h"
 
 namespace rav {
 
@@ -32,8 +33,9 @@ inline constexpr size_t kRecBufferSize = 32106;
 
 // Folder + separator + Name.
 std::string FolderFile(const std::string& folder, const std::string& name);
-// The previous-version folder of a database folder.
-std::string PrevFolderOf(const std::string& dbFolder);
+// The previous-version folder of a database folder, as named on the disk
+// whatever its letter case.
+std::string PrevFolderOf(FileSystem& files, const std::string& dbFolder);
 // The names of the record types in definition order, up to the first empty one.
 std::vector<std::string> RecordTypeNames(const TDBDef& defs);
 

@@ -83,21 +83,33 @@ TRecordRebuild::TRecordRebuild(RebuildTarget target, FileSystem& files, Prompter
                                RebuildProgress* progress)
     : target_(std::move(target)), files_(files), prompter_(prompter), progress_(progress), recBuffer_(kRecBufferSize) {}
 
-std::string TRecordRebuild::InFolder(const std::string& name, const char* extension) const {
-  return FolderFile(target_.dbFolder, name + extension);
+// The record type's files and temporaries as named on the disk: a database
+// copied from a file system that ignores letter case may hold "person.dat",
+// and a rewrite keeps that name. Two names differing only in case throw.
+void TRecordRebuild::FindNames(const std::string& name) {
+  const auto onDisk = [&](const std::string& file) { return FindName(files_, target_.dbFolder, file).value_or(file); };
+  for (size_t i = 0; i < kFinalExtensions.size(); ++i) {
+    finalNames_[i] = onDisk(name + kFinalExtensions[i]);
+    tempNames_[i] = onDisk(name + kTempExtensions[i]);
+  }
 }
+
+std::string TRecordRebuild::Final(size_t i) const { return FolderFile(target_.dbFolder, finalNames_[i]); }
+
+std::string TRecordRebuild::Temp(size_t i) const { return FolderFile(target_.dbFolder, tempNames_[i]); }
 
 void TRecordRebuild::Tell(const std::string& text) { prompter_.Notify(Notice{NoticeKind::Error, text, 0}); }
 
 bool TRecordRebuild::ProcessRecordType(const std::string& name) {
   if (!IsPlainName(name)) throw Error("Invalid record-type name \"" + name + "\"");
+  FindNames(name);
   Files files;
   bool progressShown = false;
   try {
-    files.oldIndex = files_.Open(InFolder(name, kFinalExtensions[1]), OpenMode::Read);
-    files.oldData = files_.Open(InFolder(name, kFinalExtensions[0]), OpenMode::Read);
-    files.newIndex = files_.Open(InFolder(name, kTempExtensions[1]), OpenMode::Replace);
-    files.newData = files_.Open(InFolder(name, kTempExtensions[0]), OpenMode::Replace);
+    files.oldIndex = files_.Open(Final(1), OpenMode::Read);
+    files.oldData = files_.Open(Final(0), OpenMode::Read);
+    files.newIndex = files_.Open(Temp(1), OpenMode::Replace);
+    files.newData = files_.Open(Temp(0), OpenMode::Replace);
     nextChunk_ = 0;
     if (progress_) progress_->ProgressStart(static_cast<int32_t>(files.oldIndex.Size() / 2 / 100));
     progressShown = true;
@@ -113,7 +125,7 @@ bool TRecordRebuild::ProcessRecordType(const std::string& name) {
     if (copied) {
       index.Finish();
       PadData(files.newData);
-      files.newSpace = WriteSpaceFile(name);
+      files.newSpace = WriteSpaceFile();
       // All three on the disk before the first of them is installed.
       FlushFiles({&files.newData, &files.newIndex, &files.newSpace});
       files.newData.Close();
@@ -122,12 +134,12 @@ bool TRecordRebuild::ProcessRecordType(const std::string& name) {
       installed = RenameFiles(name);
     }
     CloseAll(files);
-    if (!installed) RemoveTemporaries(name);
+    if (!installed) RemoveTemporaries();
     return installed;
   } catch (...) {
     if (progressShown && progress_) progress_->ProgressEnd();
     CloseAll(files);
-    RemoveTemporaries(name);
+    RemoveTemporaries();
     throw;
   }
 }
@@ -194,20 +206,20 @@ void TRecordRebuild::PadData(File& data) {
   data.Write(recBuffer_.data(), static_cast<size_t>(padding));
 }
 
-File TRecordRebuild::WriteSpaceFile(const std::string& name) {
+File TRecordRebuild::WriteSpaceFile() {
   std::array<uint8_t, kSpaceEntries * 4> bytes;
   bytes.fill(0xFF);
   PutWord(bytes.data(), static_cast<uint32_t>(nextChunk_));
-  File file = files_.Open(InFolder(name, kTempExtensions[2]), OpenMode::Replace);
+  File file = files_.Open(Temp(2), OpenMode::Replace);
   file.Write(bytes.data(), bytes.size());
   return file;
 }
 
 bool TRecordRebuild::RenameFiles(const std::string& name) {
-  return target_.resizing ? InstallResized(name) : InstallInPlace(name);
+  return target_.resizing ? InstallResized() : InstallInPlace(name);
 }
 
-bool TRecordRebuild::InstallResized(const std::string& name) {
+bool TRecordRebuild::InstallResized() {
   if (!Exists(target_.newFolder)) {
     try {
       files_.CreateFolder(target_.newFolder);
@@ -217,7 +229,7 @@ bool TRecordRebuild::InstallResized(const std::string& name) {
   }
   bool ok = true;
   for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i)
-    ok = Renamed(InFolder(name, kTempExtensions[i]), FolderFile(target_.newFolder, name + kFinalExtensions[i]));
+    ok = Renamed(Temp(i), FolderFile(target_.newFolder, finalNames_[i]));
   ok = ok && FoldersFlushed({target_.newFolder});
   if (!ok) Tell("Rename new files failed");
   return ok;
@@ -230,7 +242,7 @@ bool TRecordRebuild::InstallResized(const std::string& name) {
 // index and space file, which the previous-version status finds and Restore
 // moves back.
 bool TRecordRebuild::InstallInPlace(const std::string& name) {
-  const std::string prev = PrevFolderOf(target_.dbFolder);
+  const std::string prev = PrevFolderOf(files_, target_.dbFolder);
   if (!Exists(prev)) {
     try {
       files_.CreateFolder(prev);
@@ -239,7 +251,7 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
     }
   }
   for (const char* extension : kFinalExtensions) {
-    if (Exists(FolderFile(prev, name + extension))) {
+    if (FindName(files_, prev, name + extension)) {
       Tell("Previous back-up exists");
       return false;
     }
@@ -248,21 +260,21 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
   std::array<bool, 3> moved{}, installed{};
   bool ok = true;
   for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i) {
-    const std::string current = InFolder(name, kFinalExtensions[i]);
+    const std::string current = Final(i);
     const bool spaceMissing = i == 2 && !Exists(current);  // a record type may lack its space file
-    if (!spaceMissing) ok = moved[i] = Renamed(current, FolderFile(prev, name + kFinalExtensions[i]));
-    if (ok) ok = installed[i] = Renamed(InFolder(name, kTempExtensions[i]), current);
+    if (!spaceMissing) ok = moved[i] = Renamed(current, FolderFile(prev, finalNames_[i]));
+    if (ok) ok = installed[i] = Renamed(Temp(i), current);
   }
   ok = ok && FoldersFlushed({prev, target_.dbFolder});
-  ok = ok && ListSaved(prev, name);
+  ok = ok && ListSaved(prev);
   if (ok) return true;
 
   Tell("RenameFiles failed");
   bool undone = true;
   for (size_t i = kFinalExtensions.size(); i-- > 0 && undone;) {
-    const std::string current = InFolder(name, kFinalExtensions[i]);
+    const std::string current = Final(i);
     if (moved[i])
-      undone = Renamed(FolderFile(prev, name + kFinalExtensions[i]), current);
+      undone = Renamed(FolderFile(prev, finalNames_[i]), current);
     else if (installed[i])
       undone = Removed(current);
   }
@@ -270,7 +282,7 @@ bool TRecordRebuild::InstallInPlace(const std::string& name) {
   if (undone)
     UnlistQuietly(prev);
   else
-    ListSaved(prev, name);
+    ListSaved(prev);
   return false;
 }
 
@@ -283,9 +295,9 @@ void TRecordRebuild::UnlistQuietly(const std::string& prevFolder) {
   }
 }
 
-// Adds the files of Name that lie in the previous-version folder to the list
-// in the flag. False when the list could not be written.
-bool TRecordRebuild::ListSaved(const std::string& prevFolder, const std::string& name) {
+// Adds the files of the record type that lie in the previous-version folder
+// to the list in the flag. False when the list could not be written.
+bool TRecordRebuild::ListSaved(const std::string& prevFolder) {
   try {
     if (!savedList_) {
       // Entries of an earlier run whose files are gone describe nothing.
@@ -295,8 +307,8 @@ bool TRecordRebuild::ListSaved(const std::string& prevFolder, const std::string&
       savedList_ = std::move(earlier);
     }
     std::vector<std::string> list = *savedList_;
-    for (const char* extension : kFinalExtensions)
-      if (Exists(FolderFile(prevFolder, name + extension))) list.push_back(name + extension);
+    for (const std::string& file : finalNames_)
+      if (Exists(FolderFile(prevFolder, file))) list.push_back(file);
     WriteSavedList(files_, prevFolder, list);
     if (!FoldersFlushed({prevFolder})) return false;
     savedList_ = std::move(list);
@@ -306,11 +318,9 @@ bool TRecordRebuild::ListSaved(const std::string& prevFolder, const std::string&
   }
 }
 
-void TRecordRebuild::RemoveTemporaries(const std::string& name) {
-  for (const char* extension : kTempExtensions) {
-    const std::string path = InFolder(name, extension);
-    if (Exists(path)) Removed(path);
-  }
+void TRecordRebuild::RemoveTemporaries() {
+  for (size_t i = 0; i < tempNames_.size(); ++i)
+    if (Exists(Temp(i))) Removed(Temp(i));
 }
 
 bool TRecordRebuild::Exists(const std::string& path) { return files_.KindOf(path) != EntryKind::None; }

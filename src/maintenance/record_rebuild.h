@@ -8,6 +8,7 @@
 // disk before the first rename, a failed installation moves the old files
 // back, and a record type whose rebuild fails keeps its files and leaves no
 // temporary file behind.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,19 +55,22 @@ class TRecordRebuild {
   bool CopyAll(Files& files, IndexWriter& index);
   bool CopyRecord(Files& files, int32_t rin, uint16_t& position);
   void PadData(File& data);
-  File WriteSpaceFile(const std::string& name);
+  File WriteSpaceFile();
   void CloseAll(Files& files);
   bool RenameFiles(const std::string& name);
   bool InstallInPlace(const std::string& name);
-  bool InstallResized(const std::string& name);
-  bool ListSaved(const std::string& prevFolder, const std::string& name);
+  bool InstallResized();
+  bool ListSaved(const std::string& prevFolder);
   void UnlistQuietly(const std::string& prevFolder);
-  void RemoveTemporaries(const std::string& name);
+  void RemoveTemporaries();
   bool Exists(const std::string& path);
   bool Renamed(const std::string& from, const std::string& to);
   bool Removed(const std::string& path);
   bool FoldersFlushed(const std::vector<std::string>& folders);
-  std::string InFolder(const std::string& name, const char* extension) const;
+  void FindNames(const std::string& name);
+  // Data, index or space file (I = 0, 1, 2), and its temporary, in the database folder.
+  std::string Final(size_t i) const;
+  std::string Temp(size_t i) const;
   void Tell(const std::string& text);
 
   RebuildTarget target_;
@@ -75,6 +79,8 @@ class TRecordRebuild {
   RebuildProgress* progress_;
   std::vector<uint8_t> recBuffer_;
   int32_t nextChunk_ = 0;
+  // The names of the record type's files and temporaries on the disk.
+  std::array<std::string, 3> finalNames_, tempNames_;
   // The files listed in the previous version's flag, once read.
   std::optional<std::vector<std::string>> savedList_;
 };

@@ -1,6 +1,7 @@
 #include "maintenance/reorganise_run.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "maintenance/rebuild_files.h"
 #include "platform/errors.h"
@@ -17,14 +18,36 @@ constexpr int kErrorHelp = 100;
 bool PrepareResizedDatabase(const std::string& dbFolder, const std::string& newFolder, FileSystem& files,
                             Prompter& prompter) {
   try {
+    // Named as on the disk ("CONTROL.GED" stays so); two names that differ
+    // only in letter case stop the resize before anything is made.
+    const std::string definitions = FindName(files, dbFolder, "control.ged").value_or("control.ged");
+    const std::optional<std::string> lists = FindName(files, dbFolder, "lists.dat");
     if (files.KindOf(newFolder) != EntryKind::Folder) files.CreateFolder(newFolder);
-    CopyFileReplacing(files, FolderFile(dbFolder, "control.ged"), FolderFile(newFolder, "control.ged"));
-    const std::string lists = FolderFile(dbFolder, "lists.dat");
-    if (files.KindOf(lists) != EntryKind::None) CopyFileReplacing(files, lists, FolderFile(newFolder, "lists.dat"));
+    CopyFileReplacing(files, FolderFile(dbFolder, definitions), FolderFile(newFolder, definitions));
+    if (lists) CopyFileReplacing(files, FolderFile(dbFolder, *lists), FolderFile(newFolder, *lists));
     return true;
   } catch (const std::exception& e) {
     prompter.Notify(Notice{NoticeKind::Error, std::string("Error in creating resized database: ") + e.what(),
                            kErrorHelp});
+    return false;
+  }
+}
+
+// Whether every file that a run reads, writes or moves has one name ignoring
+// letter case. Two names that differ only in case stop the run before any
+// record type is rebuilt: the program cannot tell which one is meant.
+bool NamesDistinct(const TDBDef& defs, const std::string& dbFolder, FileSystem& files, Prompter& prompter) {
+  try {
+    FindName(files, dbFolder, kPrevFolderName);
+    for (const std::string& name : RecordTypeNames(defs)) {
+      for (size_t i = 0; i < kFinalExtensions.size(); ++i) {
+        FindName(files, dbFolder, name + kFinalExtensions[i]);
+        FindName(files, dbFolder, name + kTempExtensions[i]);
+      }
+    }
+    return true;
+  } catch (const Error& e) {
+    prompter.Notify(Notice{NoticeKind::Error, e.what(), kErrorHelp});
     return false;
   }
 }
@@ -66,7 +89,7 @@ RunOutcome RunRebuilds(const TDBDef& defs, const RebuildTarget& target, FileSyst
 }
 
 RunOutcome ReorganiseInPlace(TDatabaseState& state, FileSystem& ops, Prompter& prompter, RunListener* listener) {
-  if (!state.DBDef) return RunOutcome{};
+  if (!state.DBDef || !NamesDistinct(*state.DBDef, state.DBFolder, ops, prompter)) return RunOutcome{};
   RebuildTarget target;
   target.dbFolder = state.DBFolder;
   target.oldChunk = target.newChunk = state.ChunkSize();
@@ -78,6 +101,7 @@ RunOutcome ReorganiseInPlace(TDatabaseState& state, FileSystem& ops, Prompter& p
 RunOutcome ResizeInto(TDatabaseState& state, int newSizeType, const std::string& newFolder, FileSystem& ops,
                       Prompter& prompter, RunListener* listener) {
   if (!state.DBDef || newSizeType < 0 || newSizeType >= kSizeTypeCount) return RunOutcome{};
+  if (!NamesDistinct(*state.DBDef, state.DBFolder, ops, prompter)) return RunOutcome{};
   if (!PrepareResizedDatabase(state.DBFolder, newFolder, ops, prompter)) return RunOutcome{};
   RebuildTarget target;
   target.dbFolder = state.DBFolder;

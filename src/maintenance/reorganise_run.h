@@ -32,7 +32,9 @@ struct RecordTypeOutcome {
 };
 
 struct RunOutcome {
-  bool started = false;  // false: a resize could not create its database
+  // false: a resize could not create its database, or two files' names
+  // differ only in letter case (told through the prompter)
+  bool started = false;
   bool ok = false;       // every record type was rebuilt and installed
   std::vector<RecordTypeOutcome> recordTypes;
 };

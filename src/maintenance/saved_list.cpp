@@ -25,7 +25,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadSavedList(FileSystem& files, const std::string& prevFolder) {
-  const std::string flag = FolderFile(prevFolder, kFlagFileName);
+  const std::string flag = PathOfName(files, prevFolder, kFlagFileName);
   if (files.KindOf(flag) == EntryKind::None) return std::nullopt;
   std::vector<std::string> list = Lines(ReadWholeFile(files, flag));
   if (list.empty()) return std::nullopt;
@@ -36,8 +36,8 @@ void WriteSavedList(FileSystem& files, const std::string& prevFolder, const std:
   std::string text;
   for (const std::string& name : list) text += name + "\r\n";
   ReplaceFile(
-      files, FolderFile(prevFolder, kFlagFileName), [&](File& out) { out.Write(text); },
-      FolderFile(prevFolder, kFlagTempName));
+      files, PathOfName(files, prevFolder, kFlagFileName), [&](File& out) { out.Write(text); },
+      PathOfName(files, prevFolder, kFlagTempName));
 }
 
 }  // namespace rav

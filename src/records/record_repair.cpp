@@ -23,11 +23,7 @@ bool Confirmed(Prompter& prompter, const std::string& text, std::vector<Button> 
 
 }  // namespace
 
-std::string TRecordRepair::DatabaseFolder() const { return ParentFolder(sheet_.BasePath()); }
-
-std::string TRecordRepair::FileName(const char* extension) const {
-  return LastComponent(sheet_.BasePath()) + extension;
-}
+std::string TRecordRepair::DatabaseFolder() const { return sheet_.Folder(); }
 
 void TRecordRepair::MarkChanged() {
   state_.RecordsChanged = true;
@@ -49,8 +45,8 @@ RepairOutcome TRecordRepair::EraseRecord(int64_t key, int32_t rin) {
   bool ok = true;
   try {
     UndoJournal journal(DatabaseFolder(), files_);
-    JournalledChange change(journal, ChangeKind::Erase, LastComponent(sheet_.BasePath()), rin);
-    change.Patch(FileName(".ind"), 2 * (static_cast<uint64_t>(rin) - 1), Word(kNoRecord));
+    JournalledChange change(journal, ChangeKind::Erase, sheet_.Name(), rin);
+    change.Patch(LastComponent(sheet_.IndexPath()), 2 * (static_cast<uint64_t>(rin) - 1), Word(kNoRecord));
     change.Begin();
     change.ApplyPatch(0);
     change.Finish();
@@ -88,13 +84,14 @@ RepairOutcome TRecordRepair::UseSpareRecord(int64_t key, int32_t rin) {
   bool ok = true;
   try {
     UndoJournal journal(DatabaseFolder(), files_);
-    JournalledChange change(journal, ChangeKind::UseSpare, LastComponent(sheet_.BasePath()), rin);
-    change.Patch(FileName(".ind"), 2 * (static_cast<uint64_t>(rin) - 1), Word(static_cast<uint16_t>(key / chunk)));
+    JournalledChange change(journal, ChangeKind::UseSpare, sheet_.Name(), rin);
+    const std::string index = LastComponent(sheet_.IndexPath());
+    change.Patch(index, 2 * (static_cast<uint64_t>(rin) - 1), Word(static_cast<uint16_t>(key / chunk)));
     prefix = "Error in clear data deleted-flag entry: ";
-    const std::string dataPath = JoinPath(DatabaseFolder(), FileName(".dat"));
+    const uint64_t markAt = static_cast<uint64_t>(key) + 3;
     char mark = 0;
-    files_.Open(dataPath, OpenMode::Read).ReadExactlyAt(static_cast<uint64_t>(key) + 3, &mark, 1);
-    change.Patch(FileName(".dat"), static_cast<uint64_t>(key) + 3, std::string(1, static_cast<char>(mark & 0x7F)));
+    files_.Open(sheet_.DataPath(), OpenMode::Read).ReadExactlyAt(markAt, &mark, 1);
+    change.Patch(LastComponent(sheet_.DataPath()), markAt, std::string(1, static_cast<char>(mark & 0x7F)));
     prefix = "Error in Update Index entry: ";
     change.Begin();
     change.ApplyPatch(0);

@@ -45,7 +45,6 @@ class TRecordRepair {
 
  private:
   std::string DatabaseFolder() const;
-  std::string FileName(const char* extension) const;
   void MarkChanged();
 
   TRecordTypeScan& sheet_;

@@ -6,6 +6,7 @@
 #include "app/database_state.h"
 #include "definitions/db_defs.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 #include "records/data_file.h"
 #include "records/index_file.h"
 #include "records/record_check.h"
@@ -76,12 +77,14 @@ bool TRecordTypeScan::CheckRecords(const std::string& folder, int recType, uint8
   defs_ = &defs;
   const size_t slash = folder.find_last_of("/\\");
   parentPath_ = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-  basePath_ = folder + "/" + defs.DefName(recType);
+  folder_ = folder;
+  name_ = defs.DefName(recType);
   try {
-    CheckFileName(defs.DefName(recType));
-    index_ = std::make_unique<TIndexFile>(basePath_ + ".ind");
+    CheckFileName(name_);
+    FindFiles();
+    index_ = std::make_unique<TIndexFile>(indexPath_);
     rinsInUse_.assign(kMaxRin + 1, false);
-    data_ = std::make_unique<TDataFile>(basePath_ + ".dat", prompter_);
+    data_ = std::make_unique<TDataFile>(dataPath_, prompter_);
     if (scanMode == kScanTestSize) {
       scanMode = DetectSizeType();
       if (scanMode == kScanStop) return false;
@@ -93,6 +96,15 @@ bool TRecordTypeScan::CheckRecords(const std::string& folder, int recType, uint8
     ReportFailure(e);
     return false;
   }
+}
+
+// A database copied from a file system that ignores letter case may name
+// its files "person.dat" or "PERSON.IND"; two that differ only in case are
+// an error naming both.
+void TRecordTypeScan::FindFiles() {
+  indexPath_ = PathOfName(SystemFiles(), folder_, name_ + ".ind");
+  dataPath_ = PathOfName(SystemFiles(), folder_, name_ + ".dat");
+  spacePath_ = PathOfName(SystemFiles(), folder_, name_ + ".spc");
 }
 
 void TRecordTypeScan::ReportFailure(const std::exception& e) {

@@ -77,7 +77,13 @@ class TRecordTypeScan {
   std::string UsageText() const;
   int RecType() const { return recType_; }
   const std::string& ParentPath() const { return parentPath_; }
-  const std::string& BasePath() const { return basePath_; }
+  // The database folder and the record type's files as named on the disk,
+  // whatever their letter case (the plain names when a file is missing).
+  const std::string& Folder() const { return folder_; }
+  const std::string& Name() const { return name_; }
+  const std::string& IndexPath() const { return indexPath_; }
+  const std::string& DataPath() const { return dataPath_; }
+  const std::string& SpacePath() const { return spacePath_; }
   bool RinInUse(int64_t rin) const;
   // The index entry of Rin as the file holds it now.
   uint16_t IndexEntry(int64_t rin) const;
@@ -99,6 +105,7 @@ class TRecordTypeScan {
   void ScanGap(int64_t start, int64_t len);
   void AddRecordRow(int64_t key, std::string status, std::string remarks, int64_t start, int64_t size);
   void AddCountRow(const char* word, int32_t n, int64_t pos, int64_t size);
+  void FindFiles();
   void ReportFailure(const std::exception& e);
   void AddRinInUse(int64_t rin);
 
@@ -107,7 +114,11 @@ class TRecordTypeScan {
   const TDBDef* defs_ = nullptr;
   int recType_ = 0;
   std::string parentPath_;
-  std::string basePath_;
+  std::string folder_;
+  std::string name_;
+  std::string indexPath_;
+  std::string dataPath_;
+  std::string spacePath_;
   std::unique_ptr<TIndexFile> index_;
   std::unique_ptr<TDataFile> data_;
   std::vector<bool> rinsInUse_;

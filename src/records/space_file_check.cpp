@@ -38,10 +38,10 @@ uint16_t Word(const std::vector<uint8_t>& bytes, size_t at) {
 void TRecordTypeScan::CheckSpaceFile() {
   File file;
   try {
-    file = OpenForReading(basePath_ + ".spc");
+    file = OpenForReading(spacePath_);
   } catch (const InOutError& e) {
     // Something that is no file in its place is not read, but named.
-    if (e.what() == NotRegularText(basePath_ + ".spc")) prompter_.Notify(Notice{NoticeKind::Warning, e.what(), 0});
+    if (e.what() == NotRegularText(spacePath_)) prompter_.Notify(Notice{NoticeKind::Warning, e.what(), 0});
     state_.MissingSpace = true;
     ++counts_.warnings;
     AddRecordRow(kKeySpace, "no file", "", 0, 0);
