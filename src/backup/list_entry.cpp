@@ -80,7 +80,7 @@ std::string SizeTypeExtension(const std::string& name) {
 
 EntryVerdict Verdict(const ParsedEntry& entry, const std::string& dbFolder, bool controlGedOnly) {
   const std::string openName = LastComponent(dbFolder);
-  if (entry.Recognised && EqualIgnoringCase(entry.Database, openName)) {
+  if (entry.Recognised && SameNameIgnoringCase(entry.Database, openName)) {
     if (entry.Mark == "-") return {kValidToRestore, true};
     return {kArchiveFaulty, false};
   }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/path.h"
+
 namespace rav {
 
 NamePattern::NamePattern(const std::string& pattern, PatternMode mode) {
@@ -40,6 +42,41 @@ std::optional<std::vector<std::string>> NamePattern::Match(std::string_view subj
     groups[i] = std::string(subject.substr(ovector[2 * i], ovector[2 * i + 1] - ovector[2 * i]));
   }
   return groups;
+}
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A pattern that matches Text literally: every ASCII character other than a
+// letter or a digit is escaped, the bytes of other characters are kept.
+std::string Literal(std::string_view text) {
+  std::string pattern;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = byte >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!plain) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+}  // namespace
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) return EqualIgnoringCase(a, b);
+  if (a.find('\0') != std::string_view::npos) return a == b;
+  try {
+    // PCRE2 folds the case of every script in UTF mode.
+    const NamePattern same("(?i)^" + Literal(a) + "\\z", PatternMode::Unicode);
+    return same.Match(b).has_value();
+  } catch (const std::logic_error&) {
+    return EqualIgnoringCase(a, b);  // no valid UTF-8
+  }
 }
 
 }  // namespace rav

@@ -31,4 +31,10 @@ class NamePattern {
   int groupCount_ = 0;
 };
 
+// Whether two names (UTF-8, as this system stores them) are the same when
+// letter case is ignored, in any script: "MÜLLER.tav" is "Müller.tav", as
+// the file systems the databases come from see it. Bytes that are no valid
+// UTF-8 are compared as they are, ASCII letters ignoring case.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace rav

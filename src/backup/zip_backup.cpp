@@ -20,7 +20,9 @@ namespace rav {
 namespace {
 
 const NamePattern& RecordTypeFilePattern() {
-  static const NamePattern pattern(R"(^(?i)(\w+)\.\w+$)");
+  // A record type may be named in any script ("Übung"): its files are
+  // backed up like any other.
+  static const NamePattern pattern(R"(^(?i)(\w+)\.\w+$)", PatternMode::Unicode);
   return pattern;
 }
 

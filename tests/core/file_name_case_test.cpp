@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/database_open.h"
+#include "backup/archive_names.h"
 #include "backup/database_import.h"
+#include "backup/list_entry.h"
 #include "backup/restore.h"
 #include "backup/zip_backup.h"
 #include "backup_fixture.h"
@@ -351,6 +353,38 @@ TEST(FileNameCase, ImportRefusesADataFolderHoldingTwins) {
   EXPECT_FALSE(fs::exists(tmp / "Temp"));
 }
 
+
+// The archive of a database is restorable into it whatever the letter case
+// of either name, in any script.
+TEST(FileNameCase, RestoreVerdictIgnoresTheCaseOfLettersOutsideAscii) {
+  struct Case {
+    const char* open;
+    const char* archived;
+    bool restorable;
+  };
+  const Case cases[] = {
+      {"oak.tav", "OAK.TAV", true},
+      {"Müller.tav", "MÜLLER.tav", true},
+      {"ørsted.tvg", "Ørsted.TVG", true},
+      {"Ζωή.tav", "ΖΩΉ.tav", true},
+      {"Müller.tav", "Muller.tav", false},
+      {"Müller.tav", "Müller.tvg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archived);
+    const std::string entry = std::string(c.archived) + ArchiveDatePart(AnyTime(), '-') + ".zip";
+    EXPECT_EQ(DisplayListEntry(entry, std::string("/data/") + c.open, false).Verdict.RestoreEnabled, c.restorable);
+  }
+}
+
+TEST(FileNameCase, RecordTypesNamedOutsideAsciiAreBackedUp) {
+  TempFolder tmp;
+  const fs::path folder = WriteDatabase(tmp.Path(), "oak.tav", {"Person", "Übung"});
+  std::set<std::string> stored;
+  for (const ArchiveItem& item : BackupItems(folder.string())) stored.insert(item.StoredName);
+  for (const char* name : {"oak.tav\\Übung.dat", "oak.tav\\Übung.ind", "oak.tav\\Übung.spc"})
+    EXPECT_EQ(stored.count(name), 1u) << name;
+}
 
 CliOutcome RunCli(const std::vector<std::string>& args) { return RunProgram(RAVKIT_CLI_PATH, args); }
 
