@@ -20,13 +20,14 @@ const char* const kTypeNames[kRecordTypes] = {"Person", "Family", "Event", "Plac
 GedText LargeGed() {
   GedText ged;
   for (const char* name : kTypeNames)
-    ged.Record(name, {{"Name", "text"},
-                      {"Date", "date"},
-                      {"Kind", "Kind"},
-                      {"Owner", "Person"},
-                      {"Where", "Address"},
-                      {"Links", "Event"},
-                      {"Notes", "longtext"}},
+    ged.Record(name,
+               {{"Name", "text"},
+                {"Date", "date"},
+                {"Kind", "Kind"},
+                {"Owner", "Person"},
+                {"Where", "Address"},
+                {"Links", "Event"},
+                {"Notes", "longtext"}},
                true);
   return ged.Group("Address", {{"Line", "text"}, {"Town", "text"}, {"Since", "date"}})
       .Choice("Kind", {"Birth", "Baptism", "Marriage", "Burial", "Census"});
@@ -41,7 +42,8 @@ Record LargeRecord(int rin, std::mt19937& random) {
       .Link(3, static_cast<uint16_t>(random() % kRecords + 1))
       .Group(4, Fields().Text(0, "12 Mill Lane").Text(1, "Halifax").Date(2, DateValue(0, 0, 1850)));
   std::vector<Value> links;
-  for (unsigned n = random() % 4; n > 0; --n) links.push_back(Value::Link(static_cast<uint16_t>(random() % kRecords + 1)));
+  for (unsigned n = random() % 4; n > 0; --n)
+    links.push_back(Value::Link(static_cast<uint16_t>(random() % kRecords + 1)));
   r.Repeat(5, links);
   const size_t sofar = r.Bytes().size() + 6;
   const size_t target = 145 + random() % 140;

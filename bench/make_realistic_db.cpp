@@ -30,27 +30,27 @@ const char* const kTypeNames[kRecordTypes] = {"Person", "Family", "Event", "Plac
 const std::array<const char*, 16> kGiven = {"Mary",   "John",    "Elizabeth", "William", "Sarah",  "Thomas",
                                             "Ann",    "James",   "Margaret",  "George",  "Hannah", "Joseph",
                                             "Martha", "Richard", "Alice",     "Samuel"};
-const std::array<const char*, 16> kSurnames = {"Smith",   "Ackroyd", "Holroyd", "Sutcliffe", "Greenwood", "Barker",
-                                               "Crossley", "Pickles", "Horsfall", "Mitchell", "Hartley",  "Wilkinson",
-                                               "Firth",   "Haigh",   "Bottomley", "Priestley"};
-const std::array<const char*, 12> kPlaces = {"Halifax",   "Heptonstall", "Sowerby Bridge", "Elland",
-                                             "Todmorden", "Hebden Bridge", "Brighouse",    "Luddenden",
-                                             "Ripponden", "Mytholmroyd",  "Stainland",      "Northowram"};
-const std::array<const char*, 24> kWords = {"baptised", "at",    "the",     "parish", "church", "of",
-                                            "witness",  "was",   "his",     "uncle",  "weaver", "farmer",
-                                            "recorded", "in",    "census",  "living", "with",   "family",
-                                            "daughter", "son",   "married", "later",  "moved",  "mill"};
+const std::array<const char*, 16> kSurnames = {
+    "Smith",    "Ackroyd",  "Holroyd", "Sutcliffe", "Greenwood", "Barker", "Crossley",  "Pickles",
+    "Horsfall", "Mitchell", "Hartley", "Wilkinson", "Firth",     "Haigh",  "Bottomley", "Priestley"};
+const std::array<const char*, 12> kPlaces = {"Halifax",   "Heptonstall",   "Sowerby Bridge", "Elland",
+                                             "Todmorden", "Hebden Bridge", "Brighouse",      "Luddenden",
+                                             "Ripponden", "Mytholmroyd",   "Stainland",      "Northowram"};
+const std::array<const char*, 24> kWords = {
+    "baptised", "at", "the",    "parish", "church", "of",     "witness",  "was", "his",     "uncle", "weaver", "farmer",
+    "recorded", "in", "census", "living", "with",   "family", "daughter", "son", "married", "later", "moved",  "mill"};
 
 rav::test::GedText RealisticGed() {
   GedText ged;
   for (const char* name : kTypeNames)
-    ged.Record(name, {{"Given", "text"},
-                      {"Surname", "text"},
-                      {"Kind", "Kind"},
-                      {"Occasion", "Occasion"},
-                      {"Related", "Person"},
-                      {"Notes", "longtext"},
-                      {"Dated", "date"}},
+    ged.Record(name,
+               {{"Given", "text"},
+                {"Surname", "text"},
+                {"Kind", "Kind"},
+                {"Occasion", "Occasion"},
+                {"Related", "Person"},
+                {"Notes", "longtext"},
+                {"Dated", "date"}},
                true);
   return ged.Group("Occasion", {{"Date", "date"}, {"Place", "text"}})
       .Choice("Kind", {"Birth", "Baptism", "Marriage", "Burial", "Census", "Residence"});

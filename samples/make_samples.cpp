@@ -33,19 +33,19 @@ void WriteDamaged(const std::filesystem::path& parent) {
   db.Ged(FamilyGed());
   auto& people = db.Type("Person");
   for (int rin = 1; rin <= 4; ++rin) people.Add(Person(rin));
-  people.Add(Person(5).OwnRin(55));                       // Corrupt / Header Errors
-  people.Add(Person(6).Raw({0x3F, 0x00}));                // Corrupt / Field Errors: unknown field
-  people.Add(Person(7).Deleted());                        // 1 error: marked deleted
-  people.Add(ShortLength(Person(8)));                     // 1 warning: record length
-  people.Lost(Person(9).Text(0, "Older copy"));           // spare: RIN 9 is indexed below
+  people.Add(Person(5).OwnRin(55));              // Corrupt / Header Errors
+  people.Add(Person(6).Raw({0x3F, 0x00}));       // Corrupt / Field Errors: unknown field
+  people.Add(Person(7).Deleted());               // 1 error: marked deleted
+  people.Add(ShortLength(Person(8)));            // 1 warning: record length
+  people.Lost(Person(9).Text(0, "Older copy"));  // spare: RIN 9 is indexed below
   people.Add(Person(9));
-  people.Lost(Person(30).Deleted());                      // deleted: RIN 30 has no entry
+  people.Lost(Person(30).Deleted());  // deleted: RIN 30 has no entry
   for (int rin = 10; rin <= 12; ++rin) people.Add(Person(rin));
-  people.IndexEntry(13, 4000);                            // missing: beyond the end of the file
+  people.IndexEntry(13, 4000);  // missing: beyond the end of the file
 
   auto& families = db.Type("Family");
   for (int rin = 1; rin <= 5; ++rin) families.Add(Family(rin));
-  families.Add(Family(6).Space(5));                       // holds 3 chunks more than it needs
+  families.Add(Family(6).Space(5));  // holds 3 chunks more than it needs
   const uint16_t six = families.ChunkOf(6);
   families.Add(Family(7).Space(3).AtChunk(six + 3));      // 1 warning: 2 chunks clash with Family 6
   families.Add(ShortLength(Family(8)).AtChunk(six + 5));  // 2 warnings: a clash and the record length
@@ -55,8 +55,8 @@ void WriteDamaged(const std::filesystem::path& parent) {
 
   auto& sources = db.Type("Source");
   for (int rin = 1; rin <= kSources; ++rin) sources.Add(Source(rin));
-  sources.Add(Source(32760));                             // only 7 RINs left
-  sources.NoSpaceFile();                                  // no file
+  sources.Add(Source(32760));  // only 7 RINs left
+  sources.NoSpaceFile();       // no file
   db.Write(parent);
 }
 

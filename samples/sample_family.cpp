@@ -22,14 +22,15 @@ test::GedText FamilyGed() {
   return test::GedText()
       .Line("0 HEAD")
       .Line("1 SOUR Kinhold")
-      .Record("Person", {{"Name", "text"},
-                         {"Sex", "Sex"},
-                         {"Born", "date"},
-                         {"Died", "date"},
-                         {"Residence", "Residence"},
-                         {"Parents", "Family"},
-                         {"Notes", "longtext"},
-                         {"Source", "Source"}},
+      .Record("Person",
+              {{"Name", "text"},
+               {"Sex", "Sex"},
+               {"Born", "date"},
+               {"Died", "date"},
+               {"Residence", "Residence"},
+               {"Parents", "Family"},
+               {"Notes", "longtext"},
+               {"Source", "Source"}},
               true)
       .Line("1 SIZE 120")
       .Record("Family", {{"Husband", "Person"}, {"Wife", "Person"}, {"Child", "Person"}, {"Married", "date"}}, true)
@@ -47,8 +48,7 @@ Record Person(int rin) {
   if (rin % 3 == 0) r.Date(3, test::QuarterDateValue(rin % 4 + 1, year + 61));
   r.Group(4, Fields().Text(0, kTowns[rin % 5]).Date(1, DateValue(0, 0, year + 25, DateQualifier::After)));
   if (rin > 2) r.Link(5, static_cast<uint16_t>((rin - 3) / 3 + 1));
-  if (rin % 4 == 1)
-    r.LongText(6, "Baptised at the parish church; the register gives the father's trade as weaver.");
+  if (rin % 4 == 1) r.LongText(6, "Baptised at the parish church; the register gives the father's trade as weaver.");
   if (rin % 6 == 2) r.Link(7, static_cast<uint16_t>(rin % kSources + 1));
   return r;
 }

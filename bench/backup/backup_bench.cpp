@@ -43,8 +43,7 @@ void WarmCache(const fs::path& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-    }
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {}
   }
 }
 
@@ -104,8 +103,8 @@ int main(int argc, char** argv) {
   std::cout.precision(3);
   std::cout << "database: " << name << ", " << FolderBytes(db) / 1e6 << " MB; best of " << runs << " runs\n"
             << "back-up: " << backup << " s   zip -r -6: " << zip << " s   time ratio: " << backup / zip << "\n"
-            << "archive: " << oursSize / 1e6 << " MB   zip's: " << zipSize / 1e6 << " MB   size ratio: "
-            << oursSize / zipSize << "\n"
+            << "archive: " << oursSize / 1e6 << " MB   zip's: " << zipSize / 1e6
+            << " MB   size ratio: " << oursSize / zipSize << "\n"
             << "restore: " << restore << " s   unzip: " << unzip << " s   time ratio: " << restore / unzip << "\n";
   fs::remove_all(work);
   return 0;

@@ -12,8 +12,8 @@
 #include <iostream>
 
 #include "app/database_open.h"
-#include "records/rec_tab_sh_gui.h"
 #include "platform/prompter.h"
+#include "records/rec_tab_sh_gui.h"
 
 namespace {
 
@@ -53,13 +53,13 @@ int main(int argc, char** argv) {
   double all = 1e9, exceptions = 1e9;
   for (int i = 0; i < runs; ++i) {
     all = std::min(all, Seconds([&] {
-      sheet.AllRecs->setChecked(true);
-      sheet.repaint();
-    }));
+                     sheet.AllRecs->setChecked(true);
+                     sheet.repaint();
+                   }));
     exceptions = std::min(exceptions, Seconds([&] {
-      sheet.ErrorOnly->setChecked(true);
-      sheet.repaint();
-    }));
+                            sheet.ErrorOnly->setChecked(true);
+                            sheet.repaint();
+                          }));
   }
   const int rows = [&] {
     sheet.AllRecs->setChecked(true);

@@ -99,7 +99,8 @@ Timing Measure(const fs::path& source, const fs::path& work, int runs,
       std::exit(1);
     }
     const fs::path target = work / "cp-copy";
-    best.copy = std::min(best.copy, Seconds([&] { Shell("cp -r " + Quoted(source) + " " + Quoted(target) + " && sync"); }));
+    best.copy =
+        std::min(best.copy, Seconds([&] { Shell("cp -r " + Quoted(source) + " " + Quoted(target) + " && sync"); }));
   }
   fs::remove_all(work);
   return best;
@@ -113,8 +114,8 @@ double Megabytes(const fs::path& folder) {
 }
 
 void Report(const char* what, const fs::path& db, const Timing& t) {
-  std::printf("%-28s %7.1f MB   run %6.3f s   cp -r + sync %6.3f s   ratio %.2f\n", what, Megabytes(db), t.run,
-              t.copy, t.run / t.copy);
+  std::printf("%-28s %7.1f MB   run %6.3f s   cp -r + sync %6.3f s   ratio %.2f\n", what, Megabytes(db), t.run, t.copy,
+              t.run / t.copy);
 }
 
 }  // namespace

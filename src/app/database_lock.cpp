@@ -39,8 +39,7 @@ bool LockDatabase(FolderLock& lock, const std::string& folder, LockMode mode, co
   }
 }
 
-ExclusiveUse::ExclusiveUse(FolderLock& lock, const std::string& folder, const std::string& activity,
-                           Prompter& prompter)
+ExclusiveUse::ExclusiveUse(FolderLock& lock, const std::string& folder, const std::string& activity, Prompter& prompter)
     : lock_(lock) {
   if (!lock_.Held() || lock_.Mode() == LockMode::Exclusive) return;
   std::string holder;

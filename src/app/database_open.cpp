@@ -109,8 +109,7 @@ bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHos
   return false;
 }
 
-OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter,
-                       RecordSheetHost* host) {
+OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter, RecordSheetHost* host) {
   const OpenStatus status = OpenDefinitions(state, folder, prompter);
   if (status != OpenStatus::Opened) return status;
   TransientHost transient(state, prompter);
@@ -118,9 +117,7 @@ OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompte
   return state.ScanMode == kScanStop ? OpenStatus::WrongSizeType : OpenStatus::NoRecordTypes;
 }
 
-bool HasDefinitionFile(const std::string& folder) {
-  return FindName(SystemFiles(), folder, "control.ged").has_value();
-}
+bool HasDefinitionFile(const std::string& folder) { return FindName(SystemFiles(), folder, "control.ged").has_value(); }
 
 bool HasListsFile(const std::string& folder, FileSystem& files) {
   return FindName(files, folder, "lists.dat").has_value();
@@ -128,11 +125,11 @@ bool HasListsFile(const std::string& folder, FileSystem& files) {
 
 bool CheckListsFile(const std::string& folder, Prompter& prompter, FolderLock* lock, FileSystem& files) {
   if (HasListsFile(folder, files)) return false;
-  const Button answer = prompter.Ask(Question{
-      NoticeKind::Warning,
-      "File Lists.dat missing\rDo you wish to re-create it?\r(Kinhold will re-create indexes on next use)",
-      {Button::Yes, Button::No},
-      115});
+  const Button answer = prompter.Ask(
+      Question{NoticeKind::Warning,
+               "File Lists.dat missing\rDo you wish to re-create it?\r(Kinhold will re-create indexes on next use)",
+               {Button::Yes, Button::No},
+               115});
   if (answer != Button::Yes) return false;
   FolderLock none;
   const ExclusiveUse use(lock ? *lock : none, folder, "lists.dat re-creation", prompter);

@@ -15,7 +15,6 @@ void PlaceAt(QWidget* widget, int left, int top, int width, int height);
 // dimension to the hint alone.
 void PlaceSized(QWidget* widget, int left, int top, int width = 0, int height = 0);
 // Child bounds relative to a group box's client area (below its caption).
-void PlaceInGroup(QGroupBox* group, QWidget* widget, int left, int top, int width, int height,
-                  bool sized = false);
+void PlaceInGroup(QGroupBox* group, QWidget* widget, int left, int top, int width, int height, bool sized = false);
 
 }  // namespace rav::gui

@@ -11,9 +11,7 @@ ErrorReportingApplication::ErrorReportingApplication(int& argc, char** argv)
 
 ErrorReportingApplication::~ErrorReportingApplication() = default;
 
-Prompter& ErrorReportingApplication::ErrorPrompter() {
-  return prompter_ ? *prompter_ : *message_boxes_;
-}
+Prompter& ErrorReportingApplication::ErrorPrompter() { return prompter_ ? *prompter_ : *message_boxes_; }
 
 bool ErrorReportingApplication::notify(QObject* receiver, QEvent* event) {
   try {

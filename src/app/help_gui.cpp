@@ -103,9 +103,7 @@ QTextBrowser* BrowserOf(QWidget* window) {
   return window ? window->findChild<QTextBrowser*>(QStringLiteral("helpBrowser")) : nullptr;
 }
 
-bool IsHelpWindow(const QWidget* widget) {
-  return widget && widget->window()->property(kHelpWindowProperty).toBool();
-}
+bool IsHelpWindow(const QWidget* widget) { return widget && widget->window()->property(kHelpWindowProperty).toBool(); }
 
 }  // namespace
 
@@ -140,9 +138,7 @@ int HelpSystem::HelpContextOf(const QWidget* widget) {
   return kDefaultContext;
 }
 
-void HelpSystem::SetHelpContext(QWidget* widget, int context) {
-  widget->setProperty(kHelpContextProperty, context);
-}
+void HelpSystem::SetHelpContext(QWidget* widget, int context) { widget->setProperty(kHelpContextProperty, context); }
 
 QString HelpSystem::TopicPage(int context) {
   for (const Topic& t : kTopics)
@@ -168,8 +164,7 @@ bool HelpSystem::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && widget &&
-        !IsHelpWindow(widget)) {
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && widget && !IsHelpWindow(widget)) {
       ShowHelp(HelpContextOf(widget));
       return true;
     }

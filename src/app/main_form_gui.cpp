@@ -13,8 +13,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -30,11 +30,11 @@
 #include "maintenance/cmpct_sh_gui.h"
 #include "platform/errors.h"
 #include "platform/guarded_call.h"
+#include "platform/path.h"
 #include "records/rec_tab_sh_gui.h"
 #include "undo/undo_dialog_gui.h"
 #include "undo/undo_journal.h"
 #include "widgets/dirlist_gui.h"
-#include "platform/path.h"
 #include "widgets/file_name_text_gui.h"
 
 namespace rav::gui {
@@ -46,7 +46,6 @@ constexpr const char* kMaintenanceCaption = "Maintenance";
 constexpr const char* kBackupCaption = "Back-up";
 constexpr const char* kReScanCaption = "Re-scan";
 constexpr const char* kUndoCaption = "Undo\u2026";
-
 
 // Twins of control.ged count as one here: opening the folder names them.
 bool HoldsDefinitions(const std::string& folder) {
@@ -172,8 +171,8 @@ void TForm1::BuildButtons() {
   connect(BackupBut, &QPushButton::clicked, this, &TForm1::BackupButClick);
   ExpertBox = new QCheckBox(QStringLiteral("Advanced"), TabSheet1);
   PlaceSized(ExpertBox, 398, 88, 85, 24);
-  ExpertBox->setToolTip(QStringLiteral(
-      "Check this to allow more information on Record-type sheets. Uncheck for less information."));
+  ExpertBox->setToolTip(
+      QStringLiteral("Check this to allow more information on Record-type sheets. Uncheck for less information."));
   connect(ExpertBox, &QCheckBox::toggled, this, &TForm1::ExpertBoxChange);
   HelpButton = Button(QStringLiteral("&Help"), TabSheet1, 395, 130, 94, 31);
   connect(HelpButton, &QPushButton::clicked, this, &TForm1::HelpButtonClick);
@@ -207,7 +206,8 @@ void TForm1::showEvent(QShowEvent* event) {
   started_ = true;
   Guarded([&] { FormActivate(); });
   // The start folder may open a database; that waits until the window is up.
-  QMetaObject::invokeMethod(this, [this] { Guarded([&] { OpenStartFolder(); }); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Guarded([&] { OpenStartFolder(); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::FormActivate() {

@@ -10,9 +10,7 @@ namespace rav::gui {
 
 QtPrompter::QtPrompter(QWidget* parent, HelpSystem* help) : parent_(parent), help_(help) {}
 
-void QtPrompter::Notify(const Notice& notice) {
-  Ask(Question{notice.kind, notice.text, {Button::Ok}, notice.help});
-}
+void QtPrompter::Notify(const Notice& notice) { Ask(Question{notice.kind, notice.text, {Button::Ok}, notice.help}); }
 
 Button QtPrompter::Ask(const Question& question) {
   std::unique_ptr<QMessageBox> box = BuildBox(question);
@@ -26,8 +24,7 @@ std::unique_ptr<QMessageBox> QtPrompter::BuildBox(const Question& question) cons
   box->setWindowTitle(TitleOf(question.kind));
   box->setTextFormat(Qt::PlainText);
   box->setText(MessageText(question.text));
-  const std::vector<Button> buttons =
-      question.buttons.empty() ? std::vector<Button>{Button::Ok} : question.buttons;
+  const std::vector<Button> buttons = question.buttons.empty() ? std::vector<Button>{Button::Ok} : question.buttons;
   for (Button b : buttons) box->addButton(StandardButtonOf(b));
   box->setDefaultButton(StandardButtonOf(buttons.front()));
 
@@ -46,8 +43,7 @@ std::unique_ptr<QMessageBox> QtPrompter::BuildBox(const Question& question) cons
 }
 
 Button QtPrompter::AnswerOf(const QMessageBox& box, const Question& question) {
-  const std::vector<Button> buttons =
-      question.buttons.empty() ? std::vector<Button>{Button::Ok} : question.buttons;
+  const std::vector<Button> buttons = question.buttons.empty() ? std::vector<Button>{Button::Ok} : question.buttons;
   if (QAbstractButton* clicked = box.clickedButton()) {
     const auto standard = box.standardButton(clicked);
     for (Button b : buttons)

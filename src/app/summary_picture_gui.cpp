@@ -17,8 +17,7 @@ constexpr int kNoteLeft = 230;
 
 }  // namespace
 
-TSummaryPicture::TSummaryPicture(QWidget* parent)
-    : QWidget(parent), font_(SummaryFont()) {
+TSummaryPicture::TSummaryPicture(QWidget* parent) : QWidget(parent), font_(SummaryFont()) {
   setFixedSize(kWidth, kHeight);
   // Drawn at the screen's density, so the text stays sharp when Qt scales.
   const qreal ratio = devicePixelRatioF();

@@ -44,7 +44,8 @@ ArchivePtr OpenArchive(const std::string& path) {
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool HasDriveLetter(const std::string& name) {
-  return name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
 // The components of a stored name below the folder, or a fault for a name
@@ -222,8 +223,8 @@ void WriteEntry(FileSystem& files, zip_t* archive, const PlannedEntry& entry, co
 
 // Writes the planned files, the largest first, one entry at a time per
 // worker, each worker reading through its own handle on the archive.
-void WriteFiles(FileSystem& files, const std::string& archivePath, zip_t* opened,
-                const std::vector<PlannedEntry>& plan, const std::string& folder) {
+void WriteFiles(FileSystem& files, const std::string& archivePath, zip_t* opened, const std::vector<PlannedEntry>& plan,
+                const std::string& folder) {
   std::vector<size_t> order;
   for (size_t i = 0; i < plan.size(); ++i)
     if (!plan[i].folder) order.push_back(i);

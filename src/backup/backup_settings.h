@@ -13,10 +13,10 @@ class BackupSettings {
   // DataFolder is the default backup folder.
   BackupSettings(IniFile& settings, std::string dataFolder) : settings_(settings), dataFolder_(std::move(dataFolder)) {}
 
-  std::string BackupFolder() const;        // Backup/Folder, default the data folder
-  std::string ExportFolder() const;        // Export/Folder, default empty
-  std::string ImportFolder() const;        // Import/Folder, default Backup/Folder as stored
-  std::string ImportArchiveFolder() const; // Import/Archive, default empty
+  std::string BackupFolder() const;         // Backup/Folder, default the data folder
+  std::string ExportFolder() const;         // Export/Folder, default empty
+  std::string ImportFolder() const;         // Import/Folder, default Backup/Folder as stored
+  std::string ImportArchiveFolder() const;  // Import/Archive, default empty
 
   // Each write is saved at once; a failure throws rav::Error.
   void SetBackupFolder(const std::string& folder);

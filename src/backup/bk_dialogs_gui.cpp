@@ -17,8 +17,7 @@ QString TQtBkDialogs::ChooseImportFile(QWidget* owner, const QString& start) {
 }
 
 QString TQtBkDialogs::ChooseExportFolder(QWidget* owner, const QString& start) {
-  return QFileDialog::getExistingDirectory(owner, QString::fromLatin1(kExportTitle), start,
-                                           QFileDialog::ShowDirsOnly);
+  return QFileDialog::getExistingDirectory(owner, QString::fromLatin1(kExportTitle), start, QFileDialog::ShowDirsOnly);
 }
 
 }  // namespace rav::gui

@@ -40,7 +40,6 @@ constexpr int kEntryRole = Qt::UserRole;  // the entry's file name as bytes
 constexpr const char* kDoBackupCaption = "Do Back-up";
 constexpr const char* kDoneCaption = "Done!";
 
-
 // The folder of a chosen file, as the settings keep it.
 std::string FolderOf(const std::string& file) {
   const size_t slash = file.find_last_of('/');
@@ -107,8 +106,8 @@ TBkFrame::TBkFrame(TBkFrameContext context, QWidget* parent) : QWidget(parent), 
   connect(HelpBut, &QPushButton::clicked, this, &TBkFrame::HelpButClick);
   SetTabOrder();
 
-  const std::string folder = context_.settings ? BackupSettings(*context_.settings, context_.dataFolder).BackupFolder()
-                                               : context_.dataFolder;
+  const std::string folder =
+      context_.settings ? BackupSettings(*context_.settings, context_.dataFolder).BackupFolder() : context_.dataFolder;
   DirectoryEdit->SetDirectory(DecodeFileName(folder));
   BackupBut->setText(QString::fromLatin1(kDoBackupCaption));
   RadioButAlpha->setChecked(true);
@@ -205,9 +204,8 @@ void TBkFrame::BuildImportBox() {
 }
 
 void TBkFrame::SetTabOrder() {
-  QWidget* const order[] = {DirectoryEdit, BackupBut,   DelArchBut,    RadioButAlpha, RadioButDate,
-                            BackupList,    CtrlGed,     RestoreBut,    ImportArchive, ImportDbase,
-                            BrowseBut,     HelpBut};
+  QWidget* const order[] = {DirectoryEdit, BackupBut,  DelArchBut,    RadioButAlpha, RadioButDate, BackupList,
+                            CtrlGed,       RestoreBut, ImportArchive, ImportDbase,   BrowseBut,    HelpBut};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -366,8 +364,7 @@ void TBkFrame::AddDatabaseFromZip() {
     const QString chosen = context_.dialogs->ChooseImportFile(this, DecodeFileName(start));
     if (chosen.isEmpty()) return;
     const std::string file = EncodeFileName(chosen);
-    Remember(
-        [&] { BackupSettings(*context_.settings, context_.dataFolder).SetImportArchiveFolder(FolderOf(file)); });
+    Remember([&] { BackupSettings(*context_.settings, context_.dataFolder).SetImportArchiveFolder(FolderOf(file)); });
     ImportResult result;
     {
       const BusyCursor busy;
@@ -412,8 +409,8 @@ void TBkFrame::DelArchButClick() {
     if (trashed.Moved) {
       context_.prompter.Notify({NoticeKind::Information, TrashedText(chosenPath_, trashed.TrashedAs), 0});
     } else {
-      const rav::Button answer = context_.prompter.Ask(
-          Question{NoticeKind::Warning, NoTrashText(chosenPath_, trashed.Reason), {rav::Button::Yes, rav::Button::No}, 0});
+      const rav::Button answer = context_.prompter.Ask(Question{
+          NoticeKind::Warning, NoTrashText(chosenPath_, trashed.Reason), {rav::Button::Yes, rav::Button::No}, 0});
       if (answer != rav::Button::Yes) return;
       if (!DeleteArchive(chosenPath_)) {
         context_.prompter.Notify({NoticeKind::Information, kDeleteFailed, 0});

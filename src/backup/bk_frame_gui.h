@@ -31,11 +31,11 @@ class TDirectoryEdit;
 
 // What the frame uses of the main window.
 struct TBkFrameContext {
-  TDatabaseState& state;          // DBFolder, the fault flags, ReopenDatabase
-  IniFile* settings = nullptr;    // the settings file; null: nothing is remembered
-  Prompter& prompter;             // message boxes
-  HelpSystem* help = nullptr;     // may be null: no help
-  std::string dataFolder;         // ~/Tavrin: default backup folder, where imported databases go
+  TDatabaseState& state;                // DBFolder, the fault flags, ReopenDatabase
+  IniFile* settings = nullptr;          // the settings file; null: nothing is remembered
+  Prompter& prompter;                   // message boxes
+  HelpSystem* help = nullptr;           // may be null: no help
+  std::string dataFolder;               // ~/Tavrin: default backup folder, where imported databases go
   std::shared_ptr<TBkDialogs> dialogs;  // null: the platform's dialogs
 };
 

@@ -147,8 +147,8 @@ ImportResult AddDatabaseFromZip(const std::string& archivePath, const std::strin
   ImportResult result;
   result.Name = ImportDatabaseName(archivePath);
   if (result.Name.empty()) {
-    prompter.Notify({NoticeKind::Information, "New data must have valid Tavrin format\re.g. foobar.tav",
-                     kBackupHelpContext});
+    prompter.Notify(
+        {NoticeKind::Information, "New data must have valid Tavrin format\re.g. foobar.tav", kBackupHelpContext});
     result.Outcome = ImportOutcome::NoDatabaseName;
     return result;
   }
@@ -173,9 +173,11 @@ ImportResult AddDatabaseFromZip(const std::string& archivePath, const std::strin
     if (existing && !backup) {
       added = CopyAsBackup(files, temp.Path(), dataFolder, result.Name, std::nullopt);
     } else if (existing && backup) {
-      const Button answer = prompter.Ask(
-          {NoticeKind::Warning, "Previous database with backup copy\rDispose of backup to accept new database?",
-           {Button::Ok, Button::Cancel}, kBackupHelpContext});
+      const Button answer =
+          prompter.Ask({NoticeKind::Warning,
+                        "Previous database with backup copy\rDispose of backup to accept new database?",
+                        {Button::Ok, Button::Cancel},
+                        kBackupHelpContext});
       if (answer == Button::Ok) added = CopyAsBackup(files, temp.Path(), dataFolder, result.Name, backup);
     } else {
       added = CopyAll(files, temp.Path(), dataFolder);

@@ -12,9 +12,9 @@ namespace rav {
 namespace {
 
 const NamePattern& EntryPattern() {
-  static const NamePattern pattern("^(?ix) (" + DatabaseNameUpToExtension() +
-                                       R"() (?: \((\w{6})([x-]?)(\w{4})\) | (\s*[()\w\s]+\s*) )?)",
-                                   PatternMode::Unicode);
+  static const NamePattern pattern(
+      "^(?ix) (" + DatabaseNameUpToExtension() + R"() (?: \((\w{6})([x-]?)(\w{4})\) | (\s*[()\w\s]+\s*) )?)",
+      PatternMode::Unicode);
   return pattern;
 }
 

@@ -32,8 +32,8 @@ std::optional<std::vector<std::string>> NamePattern::Match(std::string_view subj
   std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
       pcre2_match_data_create_from_pattern(code_, nullptr), &pcre2_match_data_free);
   if (!data) throw std::bad_alloc();
-  const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, data.get(),
-                             nullptr);
+  const int rc =
+      pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, data.get(), nullptr);
   if (rc < 0) return std::nullopt;
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
   std::vector<std::string> groups(groupCount_ + 1);

@@ -194,8 +194,8 @@ RestoreResult RestoreControlGed(FileSystem& files, const std::string& dbFolder, 
   }
   const auto archived = FindName(files, extracted, "control.ged");
   if (!archived) {
-    prompter.Notify({NoticeKind::Error, std::string(kRestoreFailed) + "the archive holds no control.ged",
-                     kBackupHelpContext});
+    prompter.Notify(
+        {NoticeKind::Error, std::string(kRestoreFailed) + "the archive holds no control.ged", kBackupHelpContext});
     return RestoreResult::Failed;
   }
   const std::string target = PathOfName(files, dbFolder, "control.ged");

@@ -186,7 +186,8 @@ std::vector<std::unique_ptr<DeflatedEntry>> DeflateAll(const std::vector<Archive
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
 
   std::vector<std::unique_ptr<DeflatedEntry>> entries(items.size());
-  RunOnWorkers(order.size(), [&](size_t k, size_t) { entries[order[k]] = std::make_unique<DeflatedEntry>(items[order[k]], files); });
+  RunOnWorkers(order.size(),
+               [&](size_t k, size_t) { entries[order[k]] = std::make_unique<DeflatedEntry>(items[order[k]], files); });
   return entries;
 }
 
@@ -233,7 +234,8 @@ class ArchiveInMemory {
     if (zip_source_open(buffer_) != 0) throw Error(zip_error_strerror(zip_source_error(buffer_)));
     std::vector<char> block(1 << 20);
     zip_int64_t got;
-    while ((got = zip_source_read(buffer_, block.data(), block.size())) > 0) out.Write(block.data(), static_cast<size_t>(got));
+    while ((got = zip_source_read(buffer_, block.data(), block.size())) > 0)
+      out.Write(block.data(), static_cast<size_t>(got));
     zip_source_close(buffer_);
     if (got < 0) throw Error(zip_error_strerror(zip_source_error(buffer_)));
   }
@@ -291,8 +293,8 @@ void WriteArchive(const std::string& archivePath, const std::vector<ArchiveItem>
   });
 }
 
-std::string SaveAsZip(const std::string& dbFolder, const std::string& backupFolder, char faultMark,
-                      const std::tm& when, FileSystem& files) {
+std::string SaveAsZip(const std::string& dbFolder, const std::string& backupFolder, char faultMark, const std::tm& when,
+                      FileSystem& files) {
   const std::string archivePath = ArchiveFileName(backupFolder, dbFolder, faultMark, when);
   WriteArchive(archivePath, BackupItems(dbFolder, files), files);
   return archivePath;

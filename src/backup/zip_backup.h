@@ -31,8 +31,8 @@ std::vector<ArchiveItem> BackupItems(const std::string& dbFolder, FileSystem& fi
 // the path when a file cannot be read or the archive cannot be written; a
 // failed back-up leaves no archive, and any earlier archive of the same
 // name as it was.
-std::string SaveAsZip(const std::string& dbFolder, const std::string& backupFolder, char faultMark,
-                      const std::tm& when, FileSystem& files = SystemFiles());
+std::string SaveAsZip(const std::string& dbFolder, const std::string& backupFolder, char faultMark, const std::tm& when,
+                      FileSystem& files = SystemFiles());
 
 // Writes Items into a new archive at ArchivePath (the work behind
 // SaveAsZip): built whole in memory, then put in place as one file. Each

@@ -195,8 +195,7 @@ int RunExport(const std::string& archive, const std::string& folder, bool json) 
     return Fail(kExitCannotStart, missing, prompter, json);
   try {
     const std::string written = ExportArchive(FullPath(archive), FullPath(folder));
-    return Finish(kExitOk, prompter, json, {{"result", kCopyComplete}, {"file", Utf8FromName(written)}},
-                  kCopyComplete);
+    return Finish(kExitOk, prompter, json, {{"result", kCopyComplete}, {"file", Utf8FromName(written)}}, kCopyComplete);
   } catch (const rav::Error& e) {
     prompter.Notify({NoticeKind::Warning, e.what(), 0});
     return Finish(kExitErrors, prompter, json, {{"result", ""}}, "");
@@ -300,16 +299,17 @@ void AddBackupCommands(CLI::App& app, int& status) {
                                   {kExitCannotStart, "the archive or the folder is not there"}});
   exportCommand->callback([args, &status] { status = RunExport(args->archive, args->to, args->json); });
 
-  auto* deleteArchive =
-      app.add_subcommand("delete-archive", "Move a back-up archive to the trash (or, with --yes where there is none, delete it)");
+  auto* deleteArchive = app.add_subcommand(
+      "delete-archive", "Move a back-up archive to the trash (or, with --yes where there is none, delete it)");
   deleteArchive->add_option("ARCHIVE", args->archive, "Back-up archive")->required();
   deleteArchive->add_flag("--yes", args->yes, "Delete the archive for good when no trash can be had");
   jsonFlag(deleteArchive);
-  SetExitStatuses(deleteArchive,
-                  {{kExitOk, "the archive was moved to the trash, or deleted for good with --yes"},
-                   {kExitErrors, "the delete failed"},
-                   {kExitCannotStart,
-                    "the archive is not there, is no back-up archive, or no trash can be had and --yes was not given"}});
+  SetExitStatuses(
+      deleteArchive,
+      {{kExitOk, "the archive was moved to the trash, or deleted for good with --yes"},
+       {kExitErrors, "the delete failed"},
+       {kExitCannotStart,
+        "the archive is not there, is no back-up archive, or no trash can be had and --yes was not given"}});
   deleteArchive->callback([args, &status] { status = RunDeleteArchive(args->archive, args->yes, args->json); });
 }
 

@@ -5,8 +5,8 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 
 #include "app/database_open.h"
 #include "cli/cli_prompter.h"
@@ -58,12 +58,18 @@ nlohmann::json RecordTypeJson(const TDatabaseState& state, int recType, const Sh
   nlohmann::json rt = {{"index", recType}, {"name", Utf8FromAnsi(sheet.name)}, {"scanned", sheet.scanned}};
   if (sheet.scanned) {
     const TScanCounts& c = sheet.scan->Counts();
-    rt.update({{"records", c.records}, {"last_rin", c.lastRin}, {"errors", c.errors}, {"warnings", c.warnings},
+    rt.update({{"records", c.records},
+               {"last_rin", c.lastRin},
+               {"errors", c.errors},
+               {"warnings", c.warnings},
                {"usage", sheet.scan->UsageText()}});
   } else {
     const auto& line = state.Summary.Line(recType);
-    rt.update({{"records", line ? line->records : 0}, {"last_rin", 0}, {"errors", line ? line->errors : 0},
-               {"warnings", line ? line->warnings : 0}, {"usage", line ? line->note : ""}});
+    rt.update({{"records", line ? line->records : 0},
+               {"last_rin", 0},
+               {"errors", line ? line->errors : 0},
+               {"warnings", line ? line->warnings : 0},
+               {"usage", line ? line->note : ""}});
   }
   return rt;
 }
@@ -120,8 +126,8 @@ void WriteReportJson(nlohmann::json report, const std::vector<ReportType>& types
         [&](TextOut& o2, size_t i, int at) {
           const std::vector<TRecordRow>& rows = *types[i].rows;
           const JsonPart rowList = [&](TextOut& o3, int rowsAt) {
-            WriteJsonArray(o3, rows.size(), [&](TextOut& o4, size_t r, int rowAt) { WriteRowJson(o4, rows[r], rowAt); },
-                           rowsAt);
+            WriteJsonArray(
+                o3, rows.size(), [&](TextOut& o4, size_t r, int rowAt) { WriteRowJson(o4, rows[r], rowAt); }, rowsAt);
           };
           WriteJsonObject(o2, types[i].summary, {{"rows", rowList}}, at);
         },
@@ -247,8 +253,12 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
 }
 
 nlohmann::json FieldRowJson(const TFieldRow& row) {
-  return {{"caption", Utf8FromAnsi(row.caption)}, {"type", Utf8FromAnsi(row.type)}, {"start", row.start},
-          {"length", row.length < 0 ? -1 : row.length}, {"flag", row.flag}, {"text", Utf8FromAnsi(row.text)}};
+  return {{"caption", Utf8FromAnsi(row.caption)},
+          {"type", Utf8FromAnsi(row.type)},
+          {"start", row.start},
+          {"length", row.length < 0 ? -1 : row.length},
+          {"flag", row.flag},
+          {"text", Utf8FromAnsi(row.text)}};
 }
 
 void PrintListing(const TFieldListing& listing, bool expert) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/database_open.h"
-#include "platform/folder_lock.h"
 #include "cli/cli_prompter.h"
+#include "platform/folder_lock.h"
 
 namespace rav::cli {
 

@@ -19,9 +19,8 @@ void TextOut::Flush() {
 
 void WriteJsonString(TextOut& out, const std::string& text) {
   // Plain printable ASCII needs no escape; anything else goes the library's way.
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-  });
+  const bool plain =
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
   if (plain)
     out << '"' << text << '"';
   else
@@ -41,8 +40,8 @@ void WriteJsonValue(TextOut& out, const nlohmann::json& value, int indent) {
   out << std::string_view(text).substr(from);
 }
 
-void WriteJsonObject(TextOut& out, const nlohmann::json& fixed, const std::vector<std::pair<std::string, JsonPart>>& parts,
-                     int indent) {
+void WriteJsonObject(TextOut& out, const nlohmann::json& fixed,
+                     const std::vector<std::pair<std::string, JsonPart>>& parts, int indent) {
   std::vector<std::pair<std::string, const JsonPart*>> keys;
   for (const auto& [key, value] : fixed.items()) keys.emplace_back(key, nullptr);
   for (const auto& [key, part] : parts) keys.emplace_back(key, &part);

@@ -55,8 +55,8 @@ using JsonPart = std::function<void(TextOut&, int indent)>;
 // A value exactly as dump(2) writes it at Indent.
 void WriteJsonValue(TextOut& out, const nlohmann::json& value, int indent);
 // An object of the members of Fixed and the written Parts, keys sorted.
-void WriteJsonObject(TextOut& out, const nlohmann::json& fixed, const std::vector<std::pair<std::string, JsonPart>>& parts,
-                     int indent);
+void WriteJsonObject(TextOut& out, const nlohmann::json& fixed,
+                     const std::vector<std::pair<std::string, JsonPart>>& parts, int indent);
 // An array of Count items, item I written by Item at the items' indent.
 void WriteJsonArray(TextOut& out, size_t count, const std::function<void(TextOut&, size_t, int)>& item, int indent);
 // A string as dump writes it (bytes that are not UTF-8 replaced).

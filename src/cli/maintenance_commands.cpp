@@ -92,8 +92,8 @@ int FindSizeType(std::string ext) {
   return SizeTypeOfFolder("x" + ext);
 }
 
-int RunResize(const std::string& folderArg, const std::string& ext, const std::string* name,
-              const std::string* parent, bool json) {
+int RunResize(const std::string& folderArg, const std::string& ext, const std::string* name, const std::string* parent,
+              bool json) {
   CliPrompter prompter(false);
   const int sizeType = FindSizeType(ext);
   if (sizeType < 0) return ReportUsage("--to " + ext + ": must be one of .tav, .tvg, .tvh, .tvj, .tvm", prompter, json);
@@ -122,8 +122,7 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
     return Refuse(folder + ": the database already has the size " + extension, prompter, json);
   const TSizeTable table(state.RecData, RecordTypeNames(*state.DBDef), state.SizeType);
   if (!table.Fits(sizeType))
-    return Refuse("Record-type " + table.FirstTooBig(sizeType) + " does not fit the size " + extension, prompter,
-                  json);
+    return Refuse("Record-type " + table.FirstTooBig(sizeType) + " does not fit the size " + extension, prompter, json);
 
   ResizeName target = DefaultResizeName(folder);
   if (name) target.dbName = *name;
@@ -134,8 +133,10 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   // until it is complete.
   std::error_code ec;
   if (std::filesystem::exists(newFolder, ec) || !std::filesystem::create_directory(newFolder, ec)) {
-    if (ec) prompter.Notify(Notice{NoticeKind::Error, "Error in creating resized database: " + ec.message(), 100});
-    else prompter.Notify(Notice{NoticeKind::Information, DatabaseExistsText(newFolder), 40});
+    if (ec)
+      prompter.Notify(Notice{NoticeKind::Error, "Error in creating resized database: " + ec.message(), 100});
+    else
+      prompter.Notify(Notice{NoticeKind::Information, DatabaseExistsText(newFolder), 40});
     if (json) PrintJson(nlohmann::json{{"ok", false}, {"messages", prompter.MessagesJson()}});
     return kExitCannotStart;
   }
@@ -193,8 +194,9 @@ void AddMaintenanceCommands(CLI::App& app, int& status) {
   };
   auto args = std::make_shared<Args>();
 
-  auto* reorganise = app.add_subcommand("reorganise", "Rebuild every record type packed, keeping the old files as "
-                                                      "the previous version");
+  auto* reorganise = app.add_subcommand("reorganise",
+                                        "Rebuild every record type packed, keeping the old files as "
+                                        "the previous version");
   reorganise->add_option("FOLDER", args->folder, "Database folder")->required();
   reorganise->add_flag("--json", args->json, "Print one JSON report");
   SetExitStatuses(reorganise, {{kExitOk, "every record type was rebuilt"},
@@ -227,8 +229,7 @@ void AddMaintenanceCommands(CLI::App& app, int& status) {
   SetExitStatuses(previous, {{kExitOk, "the status was shown, or the restore or purge is complete"},
                              {kExitErrors, "the restore or purge left files behind"},
                              {kExitCannotStart, "not a database, or there is no previous version"}});
-  previous->callback(
-      [args, &status] { status = RunPrevious(args->folder, args->restore, args->purge, args->json); });
+  previous->callback([args, &status] { status = RunPrevious(args->folder, args->restore, args->purge, args->json); });
 }
 
 }  // namespace rav::cli

@@ -21,8 +21,8 @@ class CliRepairView : public RepairView {
   void ShowFields(const TFieldListing& listing) override {
     std::cerr << Utf8FromAnsi(listing.title) << "\n";
     for (const TFieldRow& row : listing.rows)
-      std::cerr << "  " << Utf8FromAnsi(row.caption) << "\t" << Utf8FromAnsi(row.type) << "\t"
-                << Utf8FromAnsi(row.text) << "\n";
+      std::cerr << "  " << Utf8FromAnsi(row.caption) << "\t" << Utf8FromAnsi(row.type) << "\t" << Utf8FromAnsi(row.text)
+                << "\n";
   }
 };
 
@@ -34,12 +34,9 @@ struct RepairArgs {
 
 const char* OutcomeName(RepairOutcome outcome) {
   switch (outcome) {
-    case RepairOutcome::Written:
-      return "written";
-    case RepairOutcome::NotDone:
-      return "not done";
-    case RepairOutcome::Failed:
-      return "failed";
+    case RepairOutcome::Written: return "written";
+    case RepairOutcome::NotDone: return "not done";
+    case RepairOutcome::Failed: return "failed";
   }
   return "";
 }
@@ -101,19 +98,21 @@ int RunErase(const RepairArgs& args) {
 }
 
 int RunUseSpare(const RepairArgs& args) {
-  return WithSheet(args, "use-spare", true, [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState&, CliPrompter&) {
-    for (const TRecordRow& row : sheet.Rows())
-      if (row.key == args.at && row.status == "spare")
-        return repairs.UseSpareRecord(args.at, std::atoi(row.caption.c_str()));
-    return repairs.UseSpareRecord(args.at, 0);
-  });
+  return WithSheet(args, "use-spare", true,
+                   [&](TRecordRepair& repairs, TRecordTypeScan& sheet, TDatabaseState&, CliPrompter&) {
+                     for (const TRecordRow& row : sheet.Rows())
+                       if (row.key == args.at && row.status == "spare")
+                         return repairs.UseSpareRecord(args.at, std::atoi(row.caption.c_str()));
+                     return repairs.UseSpareRecord(args.at, 0);
+                   });
 }
 
 }  // namespace
 
 void AddRepairCommands(CLI::App& app, int& status) {
   auto args = std::make_shared<RepairArgs>();
-  auto* erase = app.add_subcommand("erase", "Erase a RIN: its index entry is cleared, its record stays in the data file");
+  auto* erase =
+      app.add_subcommand("erase", "Erase a RIN: its index entry is cleared, its record stays in the data file");
   erase->add_option("FOLDER", args->folder, "Database folder")->required();
   erase->add_option("RECTYPE", args->recType, "Record-type name or index")->required();
   erase->add_option("RIN", args->rin, "RIN to erase")->required();

@@ -34,8 +34,8 @@ nlohmann::json EntriesJson(const std::vector<UndoEntry>& entries) {
 
 void PrintEntries(const std::vector<UndoEntry>& entries) {
   for (const UndoEntry& e : entries) {
-    std::cout << UndoTimeText(e.Time) << "\t" << ChangeKindTitle(e.Kind) << "\t" << Utf8FromAnsi(e.RecordType)
-              << "\t" << (e.Rin > 0 ? std::to_string(e.Rin) : "") << "\n";
+    std::cout << UndoTimeText(e.Time) << "\t" << ChangeKindTitle(e.Kind) << "\t" << Utf8FromAnsi(e.RecordType) << "\t"
+              << (e.Rin > 0 ? std::to_string(e.Rin) : "") << "\n";
   }
 }
 
@@ -55,8 +55,10 @@ int UndoNewest(UndoJournal& journal, const std::vector<UndoEntry>& entries, CliP
   }
   const UndoEntry& newest = entries.front();
   const std::string title = ChangeTitle(newest.Kind, newest.RecordType, newest.Rin);
-  const Button answer = prompter.Ask(Question{
-      NoticeKind::Confirmation, "Undo " + title + " of " + UndoTimeText(newest.Time) + "?", {Button::Yes, Button::No}, 0});
+  const Button answer = prompter.Ask(Question{NoticeKind::Confirmation,
+                                              "Undo " + title + " of " + UndoTimeText(newest.Time) + "?",
+                                              {Button::Yes, Button::No},
+                                              0});
   if (answer != Button::Yes) return Finish(kExitCannotStart, prompter, json, {{"undone", false}});
   const UndoResult result = journal.UndoNewest();
   if (result.Outcome != UndoOutcome::Undone) {
@@ -97,10 +99,10 @@ void AddUndoCommands(CLI::App& app, int& status) {
   undo->add_flag("--list", args->list, "List the changes that can be undone, newest first");
   undo->add_flag("--yes", args->yes, "Answer Yes to the question");
   undo->add_flag("--json", args->json, "Print a JSON report");
-  SetExitStatuses(undo, {{kExitOk, "the newest change was undone, or the list was printed"},
-                         {kExitErrors, "the undo failed"},
-                         {kExitCannotStart,
-                          "not a database, nothing to undo, the question answered No, or a file changed since"}});
+  SetExitStatuses(
+      undo, {{kExitOk, "the newest change was undone, or the list was printed"},
+             {kExitErrors, "the undo failed"},
+             {kExitCannotStart, "not a database, nothing to undo, the question answered No, or a file changed since"}});
   undo->callback([args, &status] { status = RunUndo(*args); });
 }
 

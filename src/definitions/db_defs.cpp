@@ -195,8 +195,7 @@ void PutBack(FileSystem& files, const std::string& path, const FormerFile& forme
     } else if (former.kind == EntryKind::None) {
       RemoveQuietly(files, path);
     }
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 // Writes From's lines into the new file To, on the disk, every "1 SIZE"

@@ -37,8 +37,7 @@ namespace fs = std::filesystem;
 constexpr const char* kNoNameText = "Please give the new database a name";
 
 std::string InsideDatabaseText(const std::string& parent) {
-  return "The folder " + parent +
-         " is itself a database folder.\rCreate the new database inside it all the same?";
+  return "The folder " + parent + " is itself a database folder.\rCreate the new database inside it all the same?";
 }
 
 struct Cell {
@@ -61,7 +60,6 @@ constexpr Cell kStatusCell{220, 130, false};
 constexpr int kGridTop = 200;
 constexpr int kRowPitch = 23;
 constexpr int kCellHeight = 20;
-
 
 QString Extension(int sizeType) {
   const std::string_view ext = kSizeTypes.at(sizeType).extension;
@@ -297,7 +295,8 @@ std::optional<std::string> TCmpctSh::ChooseNewFolder() {
     // Opening a folder with Enter is easy to do by mistake: a new database
     // inside another database's folder is made only when the user says so.
     if (SizeTypeOfFolder(chosen.dirName) >= 0) {
-      const rav::Button answer = prompter_.Ask(Question{NoticeKind::Warning, InsideDatabaseText(chosen.dirName),
+      const rav::Button answer = prompter_.Ask(Question{NoticeKind::Warning,
+                                                        InsideDatabaseText(chosen.dirName),
                                                         {rav::Button::Yes, rav::Button::No},
                                                         HelpSystem::kDatabaseNameContext});
       if (answer != rav::Button::Yes) continue;
@@ -305,8 +304,7 @@ std::optional<std::string> TCmpctSh::ChooseNewFolder() {
     const std::string folder = NewDatabaseFolder(chosen, selSize_);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(folder, ec))) {
-      prompter_.Notify(
-          Notice{NoticeKind::Information, DatabaseExistsText(folder), HelpSystem::kDatabaseNameContext});
+      prompter_.Notify(Notice{NoticeKind::Information, DatabaseExistsText(folder), HelpSystem::kDatabaseNameContext});
       continue;
     }
     return folder;

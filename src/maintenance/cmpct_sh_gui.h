@@ -17,8 +17,8 @@
 
 #include "app/rec_data.h"
 #include "app/size_types.h"
-#include "platform/file_system.h"
 #include "maintenance/reorganise_run.h"
+#include "platform/file_system.h"
 
 class QGroupBox;
 class QLabel;

@@ -8,9 +8,9 @@
 
 #include "maintenance/rebuild_files.h"
 #include "maintenance/saved_list.h"
-#include "platform/local_time.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
+#include "platform/local_time.h"
 #include "platform/path.h"
 
 namespace rav {
@@ -72,8 +72,7 @@ std::optional<std::vector<std::string>> TPreviousVersion::SavedList() const {
   }
 }
 
-std::vector<std::string> TPreviousVersion::ListedFiles(const std::vector<std::string>& list,
-                                                       const std::string& name) {
+std::vector<std::string> TPreviousVersion::ListedFiles(const std::vector<std::string>& list, const std::string& name) {
   std::vector<std::string> files;
   for (const char* extension : kFinalExtensions) {
     const auto same = [&](const std::string& file) { return EqualIgnoringCase(file, name + extension); };
@@ -131,8 +130,7 @@ bool TPreviousVersion::MoveAsideWritten(const std::vector<std::string>& listed, 
     const auto same = [&](const std::string& saved) { return EqualIgnoringCase(saved, file); };
     if (std::any_of(listed.begin(), listed.end(), same)) continue;
     const std::string current = CurrentFile(file);
-    if (Exists(current) && !Exists(PrevFile(file)) && !Renamed(current, AsideFile(current)))
-      return false;
+    if (Exists(current) && !Exists(PrevFile(file)) && !Renamed(current, AsideFile(current))) return false;
   }
   return true;
 }

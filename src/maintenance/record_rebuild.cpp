@@ -79,8 +79,7 @@ class TRecordRebuild::IndexWriter {
   int64_t lastUsed_ = 0;
 };
 
-TRecordRebuild::TRecordRebuild(RebuildTarget target, FileSystem& files, Prompter& prompter,
-                               RebuildProgress* progress)
+TRecordRebuild::TRecordRebuild(RebuildTarget target, FileSystem& files, Prompter& prompter, RebuildProgress* progress)
     : target_(std::move(target)), files_(files), prompter_(prompter), progress_(progress), recBuffer_(kRecBufferSize) {}
 
 // The record type's files and temporaries as named on the disk: a database
@@ -291,8 +290,7 @@ void TRecordRebuild::UnlistQuietly(const std::string& prevFolder) {
   if (!savedList_ || !Exists(FolderFile(prevFolder, kFlagFileName))) return;
   try {
     WriteSavedList(files_, prevFolder, *savedList_);
-  } catch (const Error&) {
-  }
+  } catch (const Error&) {}
 }
 
 // Adds the files of the record type that lie in the previous-version folder

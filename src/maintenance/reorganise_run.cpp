@@ -27,8 +27,8 @@ bool PrepareResizedDatabase(const std::string& dbFolder, const std::string& newF
     if (lists) CopyFileReplacing(files, FolderFile(dbFolder, *lists), FolderFile(newFolder, *lists));
     return true;
   } catch (const std::exception& e) {
-    prompter.Notify(Notice{NoticeKind::Error, std::string("Error in creating resized database: ") + e.what(),
-                           kErrorHelp});
+    prompter.Notify(
+        Notice{NoticeKind::Error, std::string("Error in creating resized database: ") + e.what(), kErrorHelp});
     return false;
   }
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/database_state.h"
-#include "platform/file_system.h"
 #include "maintenance/record_rebuild.h"
+#include "platform/file_system.h"
 #include "platform/prompter.h"
 
 namespace rav {
@@ -35,7 +35,7 @@ struct RunOutcome {
   // false: a resize could not create its database, or two files' names
   // differ only in letter case (told through the prompter)
   bool started = false;
-  bool ok = false;       // every record type was rebuilt and installed
+  bool ok = false;  // every record type was rebuilt and installed
   std::vector<RecordTypeOutcome> recordTypes;
 };
 

@@ -95,14 +95,12 @@ Location Locate(const Lines& lines, const std::string& section, const std::strin
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 void CheckWritable(const std::string& section, const std::string& key, const std::string& value) {
-  if (section.empty() || HasLineBreak(section) || section.find(']') != std::string::npos ||
-      Trim(section) != section)
+  if (section.empty() || HasLineBreak(section) || section.find(']') != std::string::npos || Trim(section) != section)
     throw Error("Invalid settings section name \"" + section + "\"");
-  if (key.empty() || HasLineBreak(key) || key.find('=') != std::string::npos || Trim(key) != key ||
-      IsComment(key) || key[0] == '[')
+  if (key.empty() || HasLineBreak(key) || key.find('=') != std::string::npos || Trim(key) != key || IsComment(key) ||
+      key[0] == '[')
     throw Error("Invalid settings key name \"" + key + "\"");
-  if (HasLineBreak(value))
-    throw Error("Settings value for " + section + "/" + key + " cannot hold a line break");
+  if (HasLineBreak(value)) throw Error("Settings value for " + section + "/" + key + " cannot hold a line break");
 }
 
 std::string ReadIfThere(FileSystem& files, const std::string& path) {
@@ -153,22 +151,19 @@ IniFile::IniFile(std::string path, FileSystem& files) : path_(std::move(path)), 
     }
 }
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key,
-                                const std::string& fallback) const {
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& fallback) const {
   const Location where = Locate(lines_, section, key);
   return where.key ? where.value : fallback;
 }
 
-int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
-                             int32_t fallback) const {
+int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
   const Location where = Locate(lines_, section, key);
   int32_t value = 0;
   if (where.key && ParseIniInteger(where.value, value)) return value;
   return fallback;
 }
 
-void IniFile::WriteString(const std::string& section, const std::string& key,
-                          const std::string& value) {
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   CheckWritable(section, key, value);
   std::vector<Line> lines = WithValue(section, key, value);
   Save(lines);
@@ -238,10 +233,14 @@ bool ParseIniInteger(const std::string& text, int32_t& value) {
   for (; i < s.size(); ++i) {
     const char c = s[i];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     magnitude = magnitude * base + digit;
     if (magnitude > int64_t{1} << 31) return false;
   }

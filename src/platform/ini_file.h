@@ -23,8 +23,7 @@ class IniFile {
   // Section and key names are matched without regard to ASCII case; the
   // first occurrence of a key wins. Blanks around keys and values are not
   // part of them.
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& fallback) const;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
   // A value that is not a whole number in the 32-bit range reads as the
   // fallback.
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const;
@@ -43,8 +42,7 @@ class IniFile {
     std::string end;   // "\r\n", "\n" or empty for an unterminated last line
   };
 
-  std::vector<Line> WithValue(const std::string& section, const std::string& key,
-                              const std::string& value) const;
+  std::vector<Line> WithValue(const std::string& section, const std::string& key, const std::string& value) const;
   void Save(const std::vector<Line>& lines) const;
 
   std::string path_;

@@ -250,7 +250,8 @@ class PosixFileSystem : public FileSystem {
       case DT_UNKNOWN: break;
       default: return EntryKind::Other;
     }
-    const std::string path = folder.empty() || folder.back() == '/' ? folder + entry.d_name : folder + "/" + entry.d_name;
+    const std::string path =
+        folder.empty() || folder.back() == '/' ? folder + entry.d_name : folder + "/" + entry.d_name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return EntryKind::None;  // gone meanwhile
     return KindOfMode(st.st_mode);

@@ -98,7 +98,8 @@ void FolderLock::Release() {
   // Only the last holder removes the file; a program that opened it in the
   // meantime sees it gone after taking its lock and makes a new one.
   if (::flock(impl_->fd, LOCK_EX | LOCK_NB) == 0) {
-    struct stat held {}, onDisk {};
+    struct stat held {
+    }, onDisk{};
     if (::fstat(impl_->fd, &held) == 0 && ::lstat(impl_->path.c_str(), &onDisk) == 0 && SameFile(held, onDisk))
       ::unlink(impl_->path.c_str());
   }

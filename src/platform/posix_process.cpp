@@ -68,8 +68,7 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
   outcome.out = ReadAll(out.ends[0]);
   errors.join();
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
 }

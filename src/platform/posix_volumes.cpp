@@ -61,8 +61,7 @@ std::string SystemVolumeProbe::LabelOf(const std::string& device) const {
   if (ec) return "";
   for (fs::directory_iterator it("/dev/disk/by-label", ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code link_ec;
-    if (fs::canonical(it->path(), link_ec) == real && !link_ec)
-      return DecodeHexEscapes(it->path().filename().string());
+    if (fs::canonical(it->path(), link_ec) == real && !link_ec) return DecodeHexEscapes(it->path().filename().string());
   }
   return "";
 }

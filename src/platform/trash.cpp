@@ -115,8 +115,7 @@ class TrashMove {
       try {
         files_.FlushFolder(JoinPath(trash, "files"));
         files_.FlushFolder(ParentFolder(path));
-      } catch (const Error&) {
-      }
+      } catch (const Error&) {}
       return target;
     }
     throw Error("The trash holds too many files named " + name);

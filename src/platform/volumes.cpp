@@ -21,8 +21,8 @@ std::string DecodeOctalEscapes(const std::string& field) {
   for (size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size()) {
       const std::string digits = field.substr(i + 1, 3);
-      if (digits.size() == 3 && std::all_of(digits.begin(), digits.end(),
-                                            [](char c) { return c >= '0' && c <= '7'; })) {
+      if (digits.size() == 3 &&
+          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
         out += static_cast<char>(std::stoi(digits, nullptr, 8));
         i += 3;
         continue;
@@ -35,22 +35,21 @@ std::string DecodeOctalEscapes(const std::string& field) {
 
 // File systems that only present the kernel's own state.
 const std::set<std::string> kPseudoTypes = {
-    "proc",     "sysfs",      "devtmpfs",  "devpts",    "cgroup",   "cgroup2",    "mqueue",
-    "debugfs",  "tracefs",    "securityfs", "pstore",   "bpf",      "configfs",   "fusectl",
-    "hugetlbfs", "autofs",    "binfmt_misc", "efivarfs", "nsfs",    "rpc_pipefs", "selinuxfs",
-    "squashfs", "overlay",    "aufs",      "ramfs",     "devfs",    "nfsd",       "fuse.portal",
-    "fuse.gvfsd-fuse", "fuse.lxcfs"};
+    "proc",        "sysfs",      "devtmpfs", "devpts",      "cgroup",          "cgroup2",   "mqueue",    "debugfs",
+    "tracefs",     "securityfs", "pstore",   "bpf",         "configfs",        "fusectl",   "hugetlbfs", "autofs",
+    "binfmt_misc", "efivarfs",   "nsfs",     "rpc_pipefs",  "selinuxfs",       "squashfs",  "overlay",   "aufs",
+    "ramfs",       "devfs",      "nfsd",     "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs"};
 
 const std::set<std::string> kNetworkTypes = {
-    "nfs",  "nfs4",   "cifs",  "smb3",      "smbfs",       "ncpfs",       "afs",      "ceph",
-    "glusterfs", "9p", "davfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.davfs2",
-    "fuse.glusterfs", "virtiofs"};
+    "nfs",         "nfs4",           "cifs",    "smb3",  "smbfs",      "ncpfs",       "afs",
+    "ceph",        "glusterfs",      "9p",      "davfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs",
+    "fuse.davfs2", "fuse.glusterfs", "virtiofs"};
 
 const std::set<std::string> kCdTypes = {"iso9660", "udf"};
 
 // Volumes that keep the case of names but find "A" and "a" the same.
-const std::set<std::string> kCaseBlindTypes = {"vfat",  "exfat", "ntfs", "ntfs3", "fuseblk",
-                                               "cifs",  "smb3",  "smbfs", "hfsplus", "apfs"};
+const std::set<std::string> kCaseBlindTypes = {"vfat", "exfat", "ntfs",  "ntfs3",   "fuseblk",
+                                               "cifs", "smb3",  "smbfs", "hfsplus", "apfs"};
 
 // A drive root such as "C:\\" is matched with either separator, as the
 // system itself takes them; mount points never look like one.
@@ -72,8 +71,8 @@ bool Below(const std::string& path, const std::string& folder) {
 // System areas where nothing a user browses to is mounted.
 bool InSystemArea(const std::string& mount_point) {
   if (Below(mount_point, "/run/media")) return false;
-  for (const char* area : {"/proc", "/sys", "/dev", "/run", "/snap", "/var/lib/docker",
-                           "/var/lib/snapd", "/var/lib/kubelet", "/boot/efi"})
+  for (const char* area :
+       {"/proc", "/sys", "/dev", "/run", "/snap", "/var/lib/docker", "/var/lib/snapd", "/var/lib/kubelet", "/boot/efi"})
     if (Below(mount_point, area)) return true;
   return false;
 }
@@ -103,8 +102,7 @@ std::optional<DriveKind> Classify(const MountEntry& m, const VolumeProbe& probe)
   const bool device = m.source.rfind("/dev/", 0) == 0;
   if (device && probe.IsRemovableDevice(m.source)) return DriveKind::Removable;
   if (IsUnderMediaFolder(m.mount_point)) return DriveKind::Removable;
-  if (device || m.fs_type.rfind("fuse", 0) == 0 || m.fs_type == "zfs" || m.fs_type == "btrfs")
-    return DriveKind::Fixed;
+  if (device || m.fs_type.rfind("fuse", 0) == 0 || m.fs_type == "zfs" || m.fs_type == "btrfs") return DriveKind::Fixed;
   // Anything else without a device behind it is taken for system plumbing.
   return std::nullopt;
 }
@@ -172,8 +170,7 @@ Volume VolumeOfPath(const std::vector<Volume>& volumes, const std::string& path)
 
 bool SamePathOnVolume(const std::string& a, const std::string& b, const Volume& volume) {
   if (volume.case_sensitive) return a == b;
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }

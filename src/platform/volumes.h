@@ -27,7 +27,7 @@ struct Volume {
   std::string source;  // the device, or for a network drive its remote name
   std::string fs_type;
   DriveKind kind = DriveKind::Fixed;
-  std::string label;   // empty when the volume has none or was not asked
+  std::string label;           // empty when the volume has none or was not asked
   bool case_sensitive = true;  // distinguishes "a" from "A"
   bool case_preserved = true;  // keeps names as they were typed
 };

@@ -26,8 +26,8 @@ constexpr size_t kLargestTransfer = 1u << 30;
 std::string Both(const std::string& from, const std::string& to) { return from + " -> " + to; }
 
 FileTime TimeOf(const FILETIME& t) {
-  const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) -
-                        kEpochTicks;
+  const int64_t ticks =
+      static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) - kEpochTicks;
   int64_t seconds = ticks / kTicksPerSecond;
   int64_t rest = ticks % kTicksPerSecond;
   if (rest < 0) {
@@ -170,8 +170,8 @@ class WindowsFileSystem : public FileSystem {
     const std::wstring wide = WideFromUtf8(path);
     const OpenRequest request = RequestFor(mode);
     // A link is never followed where a file is made.
-    const DWORD flags =
-        FILE_ATTRIBUTE_NORMAL | (mode == OpenMode::Read || mode == OpenMode::ReadWrite ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL |
+                        (mode == OpenMode::Read || mode == OpenMode::ReadWrite ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     const HANDLE handle =
         ::CreateFileW(wide.c_str(), request.access, kShareAll, nullptr, request.disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -201,7 +201,8 @@ class WindowsFileSystem : public FileSystem {
   }
 
   std::vector<FolderEntry> List(const std::string& folder) override {
-    const std::string pattern = folder.empty() || folder.back() == '/' || folder.back() == '\\' ? folder + "*" : folder + "\\*";
+    const std::string pattern =
+        folder.empty() || folder.back() == '/' || folder.back() == '\\' ? folder + "*" : folder + "\\*";
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileExW(WideFromUtf8(pattern).c_str(), FindExInfoBasic, &found,
                                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -257,8 +258,9 @@ class WindowsFileSystem : public FileSystem {
   }
 
   void SetModified(const std::string& path, FileTime time) override {
-    const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(WideFromUtf8(path).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) FailLastError(path);
     const FILETIME written = FileTimeOf(time);
     const bool ok = ::SetFileTime(handle, nullptr, nullptr, &written);

@@ -70,8 +70,8 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
   MakePipe(outRead, outWrite);
   MakePipe(errRead, errWrite);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  Handle input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr));
+  Handle input(
+      ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -81,8 +81,8 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
   startup.hStdError = errWrite.handle;
   PROCESS_INFORMATION started{};
   // No application name: a bare name is looked for along PATH.
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &started))
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &started))
     FailLastError(program);
   Handle process(started.hProcess), thread(started.hThread);
   outWrite.Close();

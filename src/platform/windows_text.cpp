@@ -57,8 +57,6 @@ int ErrnoFromWin32(DWORD error) {
 
 void FailLastError(const std::string& path) { throw FileError(ErrnoFromWin32(::GetLastError()), path); }
 
-void FailWritingLastError(const std::string& path) {
-  throw FileError::Writing(ErrnoFromWin32(::GetLastError()), path);
-}
+void FailWritingLastError(const std::string& path) { throw FileError::Writing(ErrnoFromWin32(::GetLastError()), path); }
 
 }  // namespace rav

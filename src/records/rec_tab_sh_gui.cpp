@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -10,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QFile>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -37,8 +37,7 @@ constexpr const char* kEraseCaption = "&Erase Record";
 constexpr const char* kUseCaption = "&Use Record";
 
 QString DefaultSaveName(QWidget* parent, const QString& folder) {
-  QFileDialog dialog(parent, QStringLiteral("Save List as text"), folder,
-                     QStringLiteral("Text files (*.txt *.TXT)"));
+  QFileDialog dialog(parent, QStringLiteral("Save List as text"), folder, QStringLiteral("Text files (*.txt *.TXT)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("txt"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();

@@ -109,8 +109,8 @@ bool TRecordCheck::DecodeFieldsFast(int64_t& cursor, int64_t end, bool& sound) {
   return true;
 }
 
-void TRecordCheck::AddFieldRow(std::string caption, std::string type, int64_t start, int64_t length,
-                               std::string flag, std::string text) {
+void TRecordCheck::AddFieldRow(std::string caption, std::string type, int64_t start, int64_t length, std::string flag,
+                               std::string text) {
   fieldRows_->push_back(
       TFieldRow{std::move(caption), std::move(type), start, length, std::move(flag), std::move(text)});
 }
@@ -220,7 +220,8 @@ TRecordVerdict TRecordCheck::CheckRecord(int64_t pos, int32_t rin, bool display,
   if (space * chunk < v.length) {
     ++v.errors;
     v.headerSound = false;
-    if (display) AddProblemRow("<error>", pos, v.length, Format("space %lld too small", static_cast<long long>(space * chunk)));
+    if (display)
+      AddProblemRow("<error>", pos, v.length, Format("space %lld too small", static_cast<long long>(space * chunk)));
   }
   p_.maxEnd = std::max<int64_t>(p_.maxEnd, pos / chunk + space);
 
@@ -245,9 +246,9 @@ TRecordVerdict TRecordCheck::CheckRecord(int64_t pos, int32_t rin, bool display,
   if (v.fieldsSound && cursor != pos + v.length) {
     ++v.warnings;
     if (display)
-      AddProblemRow("<warning>", cursor, -1,
-                    Format("record length %lld <> %lld", static_cast<long long>(cursor - pos),
-                           static_cast<long long>(v.length)));
+      AddProblemRow(
+          "<warning>", cursor, -1,
+          Format("record length %lld <> %lld", static_cast<long long>(cursor - pos), static_cast<long long>(v.length)));
   }
   if (!v.fieldsSound) ++v.errors;
   fieldRows_ = nullptr;

@@ -36,21 +36,16 @@ QVariant TRecordListModel::data(const QModelIndex& index, int role) const {
   const int column = index.column();
   if (role == kKeyRole) return QVariant::fromValue<qlonglong>(row.key);
   if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(RightAligned(column) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    return QVariant::fromValue(RightAligned(column) ? Qt::AlignRight | Qt::AlignVCenter
+                                                    : Qt::AlignLeft | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return QVariant();
   switch (column) {
-    case 0:
-      return QStringFromAnsi(row.caption);
-    case 1:
-      return QStringFromAnsi(row.status);
-    case 2:
-      return QStringFromAnsi(row.remarks);
-    case 3:
-      return row.start < 0 ? QStringLiteral(" ") : QString::fromStdString(HexPosition(row.start));
-    case 4:
-      return row.size != 0 ? QVariant(QString::number(row.size)) : QVariant();
-    default:
-      return QVariant();
+    case 0: return QStringFromAnsi(row.caption);
+    case 1: return QStringFromAnsi(row.status);
+    case 2: return QStringFromAnsi(row.remarks);
+    case 3: return row.start < 0 ? QStringLiteral(" ") : QString::fromStdString(HexPosition(row.start));
+    case 4: return row.size != 0 ? QVariant(QString::number(row.size)) : QVariant();
+    default: return QVariant();
   }
 }
 
@@ -58,7 +53,8 @@ QVariant TRecordListModel::headerData(int section, Qt::Orientation orientation, 
   if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return QVariant();
   if (role == Qt::DisplayRole) return QString::fromStdString(captions_[static_cast<size_t>(section)]);
   if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(RightAligned(section) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    return QVariant::fromValue(RightAligned(section) ? Qt::AlignRight | Qt::AlignVCenter
+                                                     : Qt::AlignLeft | Qt::AlignVCenter);
   return QVariant();
 }
 

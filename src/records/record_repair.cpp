@@ -12,9 +12,7 @@ namespace rav {
 
 namespace {
 
-std::string Word(uint16_t value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
+std::string Word(uint16_t value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
 
 bool Confirmed(Prompter& prompter, const std::string& text, std::vector<Button> buttons, int help) {
   const Button accept = buttons.front();

@@ -108,10 +108,9 @@ void TRecordTypeScan::FindFiles() {
 }
 
 void TRecordTypeScan::ReportFailure(const std::exception& e) {
-  prompter_.Notify(Notice{NoticeKind::Error,
-                          std::string("CheckRecords error : ") + e.what() + " in " + defs_->DefName(recType_) +
-                              " record-type",
-                          120});
+  prompter_.Notify(Notice{
+      NoticeKind::Error,
+      std::string("CheckRecords error : ") + e.what() + " in " + defs_->DefName(recType_) + " record-type", 120});
   state_.ShowSummaryLine(recType_, 0, 1, 0, "");
 }
 
@@ -276,15 +275,13 @@ void TRecordTypeScan::CheckIndexedRecord(uint16_t entry, int64_t size) {
   }
 }
 
-void TRecordTypeScan::AddRecordRow(int64_t key, std::string status, std::string remarks, int64_t start,
-                                   int64_t size) {
+void TRecordTypeScan::AddRecordRow(int64_t key, std::string status, std::string remarks, int64_t start, int64_t size) {
   std::string caption = key == kKeySpace ? "space" : key == kKeyRins ? "RINs" : RinCaption(curRin_);
   rows_.push_back(TRecordRow{key, std::move(caption), std::move(status), std::move(remarks), start, size});
 }
 
 void TRecordTypeScan::AddCountRow(const char* word, int32_t n, int64_t pos, int64_t size) {
-  const std::string status =
-      n == 1 ? std::string("1 ") + word : std::to_string(n) + " " + word + "s";
+  const std::string status = n == 1 ? std::string("1 ") + word : std::to_string(n) + " " + word + "s";
   AddRecordRow(pos, status, "", pos, size);
 }
 

@@ -40,9 +40,9 @@ struct TScanCounts {
 };
 
 struct TFieldListing {
-  std::string title;             // caption of the field list's text column
+  std::string title;  // caption of the field list's text column
   std::vector<TFieldRow> rows;
-  bool shown = false;            // the field list is shown for this row
+  bool shown = false;  // the field list is shown for this row
 };
 
 class TRecordTypeScan {

@@ -51,7 +51,8 @@ void TRecordTypeScan::CheckSpaceFile() {
   const int64_t fileSize = static_cast<int64_t>(file.Size());
   if (fileSize > static_cast<int64_t>(kMaxSpaceBytes)) {
     ++counts_.warnings;
-    AddRecordRow(kKeySpace, "too long", "beyond format", kMaxSpaceBytes, fileSize - static_cast<int64_t>(kMaxSpaceBytes));
+    AddRecordRow(kKeySpace, "too long", "beyond format", kMaxSpaceBytes,
+                 fileSize - static_cast<int64_t>(kMaxSpaceBytes));
   }
   const size_t entries = bytes.size() / 4;
   if (entries == 0) throw InOutError(kReadPastEnd);

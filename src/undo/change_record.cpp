@@ -50,8 +50,7 @@ std::string Unhex(const std::string& text) {
   if (text == "-") return {};
   if (text.size() % 2) throw Error("Damaged undo journal");
   std::string out;
-  for (size_t i = 0; i < text.size(); i += 2)
-    out += static_cast<char>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1]));
+  for (size_t i = 0; i < text.size(); i += 2) out += static_cast<char>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1]));
   return out;
 }
 
@@ -245,7 +244,8 @@ uint64_t HashOfFile(FileSystem& files, const std::string& path) {
   File in = files.Open(path, OpenMode::Read);
   std::string block(1 << 20, '\0');
   uint64_t hash = 0xcbf29ce484222325ULL;
-  for (size_t got; (got = in.Read(block.data(), block.size())) > 0;) hash = HashOfBytes(std::string_view(block.data(), got), hash);
+  for (size_t got; (got = in.Read(block.data(), block.size())) > 0;)
+    hash = HashOfBytes(std::string_view(block.data(), got), hash);
   return hash;
 }
 

@@ -41,8 +41,7 @@ void JournalledChange::Patch(const std::string& name, uint64_t offset, std::stri
 
 WholeItem& JournalledChange::AddWhole(const std::string& name, bool moveAside) {
   const EntryKind kind = journal_.Files().KindOf(JoinPath(journal_.DatabaseFolder(), name));
-  if (kind != EntryKind::None && kind != EntryKind::File)
-    throw Error(name + " is not a plain file");
+  if (kind != EntryKind::None && kind != EntryKind::File) throw Error(name + " is not a plain file");
   WholeItem item;
   item.Name = name;
   item.Existed = kind == EntryKind::File;

@@ -38,8 +38,8 @@ TUndoDialog::TUndoDialog(const std::vector<UndoEntry>& entries, QWidget* owner) 
   Intro->setWordWrap(true);
 
   Changes = new QTreeWidget(this);
-  Changes->setHeaderLabels({QStringLiteral("Date and time"), QStringLiteral("What"), QStringLiteral("Record type"),
-                            QStringLiteral("RIN")});
+  Changes->setHeaderLabels(
+      {QStringLiteral("Date and time"), QStringLiteral("What"), QStringLiteral("Record type"), QStringLiteral("RIN")});
   Changes->setRootIsDecorated(false);
   Changes->setSelectionMode(QAbstractItemView::NoSelection);
   Changes->setFocusPolicy(Qt::NoFocus);

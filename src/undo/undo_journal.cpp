@@ -5,9 +5,9 @@
 #include <ctime>
 #include <map>
 
-#include "platform/local_time.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
+#include "platform/local_time.h"
 #include "platform/path.h"
 
 namespace rav {
@@ -214,7 +214,8 @@ void UndoJournal::Revert(const std::string& changeFolder, const ChangeRecord& re
     }
     if (files_.KindOf(path) != EntryKind::File) continue;
     if (after) {
-      const auto state = std::find_if(after->begin(), after->end(), [&](const AfterState& s) { return s.Name == w->Name; });
+      const auto state =
+          std::find_if(after->begin(), after->end(), [&](const AfterState& s) { return s.Name == w->Name; });
       if (state == after->end() || !state->Present) continue;
       if (files_.Modified(path).Seconds != state->Time.Seconds || HashOfFile(files_, path) != state->Hash) continue;
     }
@@ -249,7 +250,8 @@ std::string UndoJournal::SettleUnfinished(const std::string& changeFolder) {
   // A whole file being written when the change stopped is left under the
   // file layer's temporary name beside it; it is no part of the database.
   for (const WholeItem& w : record.Wholes)
-    if (files_.KindOf(Path(w.Name) + kReplaceTempSuffix) == EntryKind::File) files_.Remove(Path(w.Name) + kReplaceTempSuffix);
+    if (files_.KindOf(Path(w.Name) + kReplaceTempSuffix) == EntryKind::File)
+      files_.Remove(Path(w.Name) + kReplaceTempSuffix);
   if (IsDoneNow(record)) {
     ReplaceFileWith(files_, JoinPath(changeFolder, kDoneName), AfterStatesText(StatesNow(record)));
     return Title(record) + " was interrupted after its last write; it is kept as done and can be undone.";

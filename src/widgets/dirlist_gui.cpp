@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <filesystem>
 
@@ -35,7 +35,6 @@ constexpr int kKindRole = Qt::UserRole + 1;
 constexpr int kFolderRoleRole = Qt::UserRole;
 // Width taken for a missing picture.
 constexpr int kNoPictureWidth = 16;
-
 
 // A picture from the program's resources, its bottom-left pixel's colour
 // made transparent.
@@ -75,8 +74,7 @@ void DrawItem(QPainter* painter, const QStyleOptionViewItem& option, const ItemL
     text_left = rect.left() + look.picture_left + look.picture.width();
   }
   painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-  const QRect text_rect(text_left + look.text_gap, rect.top(), rect.right() - text_left - look.text_gap,
-                        rect.height());
+  const QRect text_rect(text_left + look.text_gap, rect.top(), rect.right() - text_left - look.text_gap, rect.height());
   painter->drawText(text_rect, Qt::TextSingleLine | look.text_alignment, look.text);
   if ((option.state & QStyle::State_HasFocus) && selected) {
     QPen pen(option.palette.color(QPalette::HighlightedText), 1, Qt::DotLine);
@@ -250,9 +248,7 @@ void TDriveComboBox::FitItemHeight() {
   update();
 }
 
-void TDriveComboBox::SelectDriveItem() {
-  setCurrentIndex(drive_.isEmpty() ? -1 : findData(drive_, kRootRole));
-}
+void TDriveComboBox::SelectDriveItem() { setCurrentIndex(drive_.isEmpty() ? -1 : findData(drive_, kRootRole)); }
 
 void TDriveComboBox::ItemChosen(int index) {
   const QString previous = drive_;
@@ -293,8 +289,10 @@ void TDirectoryListBox::SetFolderPath(const QString& path) {
   if (drive != DriveLetter()) {
     in_set_ = true;
     try {
-      if (combo_) combo_->SetDriveLetter(drive);
-      else ChangeDrive(drive);
+      if (combo_)
+        combo_->SetDriveLetter(drive);
+      else
+        ChangeDrive(drive);
     } catch (...) {
       in_set_ = false;
       throw;

@@ -11,8 +11,8 @@
 // an empty text meaning no drive. The widgets keep their open folder
 // themselves and never change the process's current folder.
 #include <QComboBox>
-#include <QLabel>
 #include <QHash>
+#include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPointer>

@@ -17,17 +17,13 @@ namespace fs = std::filesystem;
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                 [](char x, char y) {
-                                                   return static_cast<unsigned char>(Fold(x)) <
-                                                          static_cast<unsigned char>(Fold(y));
-                                                 });
+  const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(Fold(x)) < static_cast<unsigned char>(Fold(y));
+  });
   if (less) return true;
-  const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                    [](char x, char y) {
-                                                      return static_cast<unsigned char>(Fold(x)) <
-                                                             static_cast<unsigned char>(Fold(y));
-                                                    });
+  const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) {
+    return static_cast<unsigned char>(Fold(x)) < static_cast<unsigned char>(Fold(y));
+  });
   // Names equal but for case keep a fixed order among themselves.
   return !greater && a < b;
 }
@@ -52,8 +48,7 @@ bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != s
 
 }  // namespace
 
-FolderListing BuildFolderListing(const std::string& folder_path,
-                                 const std::vector<std::string>& subfolders) {
+FolderListing BuildFolderListing(const std::string& folder_path, const std::vector<std::string>& subfolders) {
   FolderListing listing;
   const std::vector<std::string> parts = Components(folder_path);
   listing.items.push_back({"/", parts.empty() ? FolderRole::Current : FolderRole::Ancestor});
@@ -88,9 +83,7 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
   return names;
 }
 
-int FolderDepth(const std::string& path) {
-  return static_cast<int>(std::count(path.begin(), path.end(), '/'));
-}
+int FolderDepth(const std::string& path) { return static_cast<int>(std::count(path.begin(), path.end(), '/')); }
 
 std::string ResolveFolder(const std::string& current, const std::string& requested) {
   std::string text = requested;
@@ -100,8 +93,7 @@ std::string ResolveFolder(const std::string& current, const std::string& request
   // A file, or a pattern, names the folder that holds it.
   std::error_code ec;
   const std::string last = target.filename().string();
-  if (!last.empty() && (HasWildcard(last) ||
-                        (fs::exists(target, ec) && !fs::is_directory(target, ec))))
+  if (!last.empty() && (HasWildcard(last) || (fs::exists(target, ec) && !fs::is_directory(target, ec))))
     target = target.parent_path();
 
   const fs::file_status status = fs::status(target, ec);

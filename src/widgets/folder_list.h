@@ -26,8 +26,7 @@ struct FolderListing {
 
 // Items for an absolute, normalised folder path ("/" or "/a/b", no trailing
 // separator) followed by the given subfolder names in their given order.
-FolderListing BuildFolderListing(const std::string& folder_path,
-                                 const std::vector<std::string>& subfolders);
+FolderListing BuildFolderListing(const std::string& folder_path, const std::vector<std::string>& subfolders);
 
 // The folder an item stands for; empty for an index outside the listing.
 std::string ItemFolder(const FolderListing& listing, const std::string& folder_path, int index);

@@ -33,10 +33,10 @@ TEST(ExtractArchive, WritesFoldersFromEitherSeparatorWithEntryTimes) {
                                {"./elm.tav//lists.dat", "lists"}});
   const std::vector<std::string> top = ExtractArchive((tmp / "a.zip").string(), (tmp / "Temp").string());
   EXPECT_EQ(top, (std::vector<std::string>{"oak.tav", "elm.tav"}));
-  EXPECT_EQ(test::FolderContents(tmp / "Temp"),
-            (std::map<std::string, std::string>{{"elm.tav/lists.dat", "lists"},
-                                                {"oak.tav/control.ged", "ged"},
-                                                {"oak.tav/sub/deep/file.dat", "deep"}}));
+  EXPECT_EQ(
+      test::FolderContents(tmp / "Temp"),
+      (std::map<std::string, std::string>{
+          {"elm.tav/lists.dat", "lists"}, {"oak.tav/control.ged", "ged"}, {"oak.tav/sub/deep/file.dat", "deep"}}));
   EXPECT_TRUE(fs::is_directory(tmp / "Temp" / "oak.tav" / "empty"));
   EXPECT_EQ(test::ModTime(tmp / "Temp" / "oak.tav" / "control.ged"), 1600000000);
 }
@@ -51,9 +51,8 @@ TEST(ExtractArchive, ReplacesFilesOfTheSameName) {
 }
 
 TEST(ExtractArchive, NamesThatLeaveTheFolderMakeTheArchiveFaultyBeforeAnythingIsWritten) {
-  const char* hostile[] = {"../evil",           "oak.tav/../../evil", "oak.tav\\..\\..\\evil", "/tmp/evil",
-                           "\\evil",            "C:\\evil",           "c:evil",                "oak.tav/../x",
-                           "oak.tav/sub/../..", ".."};
+  const char* hostile[] = {"../evil", "oak.tav/../../evil", "oak.tav\\..\\..\\evil", "/tmp/evil", "\\evil", "C:\\evil",
+                           "c:evil",  "oak.tav/../x",       "oak.tav/sub/../..",     ".."};
   for (const char* name : hostile) {
     TempFolder tmp;
     fs::create_directory(tmp / "Temp");

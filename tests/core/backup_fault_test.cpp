@@ -70,8 +70,8 @@ Snapshot WithoutEmptyJournal(Snapshot files) {
 }
 
 std::string Label(const FaultRun& run) {
-  return std::string(test::StepName(run.Step)) + " " + std::to_string(run.Count) + " (" + run.Path +
-         ") with error " + std::to_string(run.Code);
+  return std::string(test::StepName(run.Step)) + " " + std::to_string(run.Count) + " (" + run.Path + ") with error " +
+         std::to_string(run.Code);
 }
 
 // What the clean-up could not remove after the work was done stays, and
@@ -132,19 +132,18 @@ void ExpectEveryFaultLosesNothing(const Writer& writer) {
 }
 
 TEST(BackupFaults, ImportArchive) {
-  ExpectEveryFaultLosesNothing(
-      {[](const fs::path& root) {
-         fs::create_directories(root / "elsewhere");
-         fs::create_directories(root / "backups");
-         test::WriteFileBytes(root / "elsewhere" / "oak.tav(250314-0930).zip", "PK new");
-         test::WriteFileBytes(root / "backups" / "oak.tav(250314-0930).zip", "PK old");
-       },
-       [](const fs::path& root, FileSystem& files) {
-         std::string reason;
-         if (AddZipToBackups((root / "elsewhere" / "oak.tav(250314-0930).zip").string(), (root / "backups").string(),
-                             &reason, files) != kZipAdded)
-           throw Error(reason);
-       }});
+  ExpectEveryFaultLosesNothing({[](const fs::path& root) {
+                                  fs::create_directories(root / "elsewhere");
+                                  fs::create_directories(root / "backups");
+                                  test::WriteFileBytes(root / "elsewhere" / "oak.tav(250314-0930).zip", "PK new");
+                                  test::WriteFileBytes(root / "backups" / "oak.tav(250314-0930).zip", "PK old");
+                                },
+                                [](const fs::path& root, FileSystem& files) {
+                                  std::string reason;
+                                  if (AddZipToBackups((root / "elsewhere" / "oak.tav(250314-0930).zip").string(),
+                                                      (root / "backups").string(), &reason, files) != kZipAdded)
+                                    throw Error(reason);
+                                }});
 }
 
 TEST(BackupFaults, Export) {
@@ -176,7 +175,8 @@ void DatabaseAndArchive(const fs::path& root, const std::vector<std::string>& ty
   std::vector<std::string> archived = types;
   if (!extra.empty()) archived.push_back(extra);
   const fs::path made = test::WriteDatabase(root / "made", "oak.tav", archived, "new");
-  for (const auto& entry : fs::directory_iterator(made)) test::SetModTime(entry.path(), 1700000000);  // the same archive each time
+  for (const auto& entry : fs::directory_iterator(made))
+    test::SetModTime(entry.path(), 1700000000);  // the same archive each time
   fs::rename(SaveAsZip(made.string(), root.string(), '-', AnyTime()), root / kArchive);
   fs::remove_all(root / "made");
 }
@@ -192,12 +192,16 @@ void Restore(const fs::path& root, bool controlGedOnly, FileSystem& files) {
 
 TEST(BackupFaults, FullRestore) {
   // The archive brings a record type the database lacks: new files too.
-  ExpectEveryFaultLosesNothing({[](const fs::path& root) { DatabaseAndArchive(root, {"Person", "Family"}, "Note"); },
+  ExpectEveryFaultLosesNothing({[](const fs::path& root) {
+                                  DatabaseAndArchive(root, {"Person", "Family"}, "Note");
+                                },
                                 [](const fs::path& root, FileSystem& files) { Restore(root, false, files); }});
 }
 
 TEST(BackupFaults, ControlGedOnlyRestore) {
-  ExpectEveryFaultLosesNothing({[](const fs::path& root) { DatabaseAndArchive(root, {"Person", "Family"}); },
+  ExpectEveryFaultLosesNothing({[](const fs::path& root) {
+                                  DatabaseAndArchive(root, {"Person", "Family"});
+                                },
                                 [](const fs::path& root, FileSystem& files) { Restore(root, true, files); }});
 }
 

@@ -2,9 +2,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "platform/file_actions.h"
 #include "backup_fixture.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 
 namespace rav {
 namespace {
@@ -36,7 +36,8 @@ TEST(MoveNew, NeverReplacesAnExistingEntry) {
 TEST(MoveNew, CopiesATreeAcrossFileSystemsKeepingTimes) {
   TempFolder tmp;
   std::string pattern = "/dev/shm/ravtest-XXXXXX";
-  struct stat shm {}, here {};
+  struct stat shm {
+  }, here{};
   if (::stat("/dev/shm", &shm) != 0 || ::stat(tmp.Path().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
       !::mkdtemp(pattern.data()))
     GTEST_SKIP() << "no second file system to move from";

@@ -2,8 +2,8 @@
 // Fixtures for the back-up tests, over the shared test support: sound
 // database folders, archives built entry by entry (hostile ones included),
 // folder snapshots, and running other archive tools.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <zip.h>
@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 // A sound database Parent/Name with one record per record type; Tag goes
 // into every record and into control.ged, so that the files of two
 // databases made with different tags differ.
-inline fs::path WriteDatabase(const fs::path& parent, const std::string& name,
-                              const std::vector<std::string>& types, const std::string& tag = "a") {
+inline fs::path WriteDatabase(const fs::path& parent, const std::string& name, const std::vector<std::string>& types,
+                              const std::string& tag = "a") {
   GedText ged;
   ged.Line("0 HEAD").Line("1 NOTE " + tag);
   for (const std::string& type : types) ged.Record(type, {{"Name", "text"}}).Line("1 SIZE 40");
@@ -72,9 +72,9 @@ struct ArchiveEntry {
   std::string name;
   std::string data;
   bool folder = false;
-  mode_t unixMode = 0;      // 0: leave the library's default
-  bool stored = false;      // store rather than deflate
-  std::time_t mtime = 0;    // 0: the library's default (now)
+  mode_t unixMode = 0;    // 0: leave the library's default
+  bool stored = false;    // store rather than deflate
+  std::time_t mtime = 0;  // 0: the library's default (now)
 };
 
 // Writes an archive exactly as listed, hostile names and modes included.

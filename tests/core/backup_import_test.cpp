@@ -17,7 +17,10 @@ using test::TempFolder;
 const char* const kArchiveName = "oak.tav(250314-0930).zip";
 
 TEST(ImportDatabaseName, TakesTheFirstDatabaseLikeNameInThePath) {
-  struct Case { const char* path; const char* name; };
+  struct Case {
+    const char* path;
+    const char* name;
+  };
   const Case cases[] = {
       {"/backups/oak.tav(250314-0930).zip", "oak.tav"},
       {"D:\\Backups\\oak.tav(250314-0930).zip", "oak.tav"},
@@ -94,7 +97,8 @@ TEST_F(Import, WithNameAndBakPresentCancelChangesNothing) {
   EXPECT_EQ(result.Outcome, ImportOutcome::NotAdded);
   EXPECT_EQ(result.Text, "No database added");
   ASSERT_EQ(prompter_.Questions().size(), 1u);
-  EXPECT_EQ(prompter_.Questions()[0].text, "Previous database with backup copy\rDispose of backup to accept new database?");
+  EXPECT_EQ(prompter_.Questions()[0].text,
+            "Previous database with backup copy\rDispose of backup to accept new database?");
   EXPECT_EQ(prompter_.Questions()[0].kind, NoticeKind::Warning);
   EXPECT_EQ(prompter_.Questions()[0].help, 100);
   EXPECT_EQ(FolderContents(data_), before);

@@ -50,7 +50,10 @@ TEST(ArchiveList, MissingFolderGivesEmptyList) {
 }
 
 TEST(ArchiveList, KeysLessFoldsAsciiCaseAndPrefixesSortFirst) {
-  struct Case { std::array<std::string, 3> a, b; bool less; };
+  struct Case {
+    std::array<std::string, 3> a, b;
+    bool less;
+  };
   const Case cases[] = {
       {{"oak", "", ""}, {"OAK", "", ""}, false},
       {{"oak", "1", ""}, {"OAK", "2", ""}, true},
@@ -75,7 +78,13 @@ TEST(ListEntry, ParsesNameDateMarkAndTime) {
 }
 
 TEST(ListEntry, VerdictsAgainstTheOpenDatabase) {
-  struct Case { const char* entry; bool ctrlGed; const char* verdict; bool enabled; const char* shown; };
+  struct Case {
+    const char* entry;
+    bool ctrlGed;
+    const char* verdict;
+    bool enabled;
+    const char* shown;
+  };
   const Case cases[] = {
       {"oak.tav(250314x0930).zip", false, kArchiveFaulty, false, "oak.tav 14 Mar 2025 09:30"},
       {"OAK.TAV(250314-0930).zip", false, kValidToRestore, true, "OAK.TAV 14 Mar 2025 09:30"},

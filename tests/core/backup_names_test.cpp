@@ -47,8 +47,8 @@ TEST(ArchiveNamePatterns, GroupsOfOldAndNewNames) {
       {"my-db.tav(250314x0930).zip", "my-db.tav", "250314", "0930", "my-db.tav", "250314", "x", "0930", ""},
       {std::string(kMueller) + "(250314-0930).zip", kMueller, "250314", "0930", kMueller, "250314", "-", "0930", ""},
       {"oak (2).tav(250314-0930).zip", "oak (2).tav", "250314", "0930", "oak (2).tav", "250314", "-", "0930", ""},
-      {"O'Brien & Co.tvh(250314-0930).zip", "O'Brien & Co.tvh", "250314", "0930", "O'Brien & Co.tvh", "250314",
-       "-", "0930", ""},
+      {"O'Brien & Co.tvh(250314-0930).zip", "O'Brien & Co.tvh", "250314", "0930", "O'Brien & Co.tvh", "250314", "-",
+       "0930", ""},
       {"\xE6\x9D\xB1\xE4\xBA\xAC.tav.zip", "\xE6\x9D\xB1\xE4\xBA\xAC.tav.zip", "", "", "\xE6\x9D\xB1\xE4\xBA\xAC.tav",
        "", "", "", ""},
   };
@@ -127,8 +127,8 @@ TEST_P(NamedDatabase, GoesThroughEveryBackupAction) {
   fs::create_directories(tmp / "export");
   EXPECT_EQ(ExportArchive(archive, (tmp / "export").string()), (tmp / "export" / file).string());
 
-  const ImportResult imported =
-      AddDatabaseFromZip((tmp / "export" / file).string(), (tmp / "Tavrin").string(), (tmp / "Temp").string(), prompter);
+  const ImportResult imported = AddDatabaseFromZip((tmp / "export" / file).string(), (tmp / "Tavrin").string(),
+                                                   (tmp / "Temp").string(), prompter);
   EXPECT_EQ(imported.Text, "Database " + name + " added") << prompter.Transcript();
   EXPECT_EQ(FolderContents(tmp / "Tavrin" / name), archived);
 

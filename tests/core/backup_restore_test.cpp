@@ -173,9 +173,13 @@ TEST_F(Restore, UnusableArchivesChangeNothing) {
   };
   const std::vector<Case> cases = {
       {"deleted after it was chosen", {}, RestoreResult::FaultyArchive, "Faulty ZIP archive"},
-      {"climbs out", {{"oak.tav\\control.ged", "x"}, {"oak.tav\\..\\..\\evil", "x"}}, RestoreResult::FaultyArchive,
+      {"climbs out",
+       {{"oak.tav\\control.ged", "x"}, {"oak.tav\\..\\..\\evil", "x"}},
+       RestoreResult::FaultyArchive,
        "Faulty ZIP archive"},
-      {"no database folder", {{"control.ged", "x"}, {"notes.txt", "x"}}, RestoreResult::NoDatabaseFolder,
+      {"no database folder",
+       {{"control.ged", "x"}, {"notes.txt", "x"}},
+       RestoreResult::NoDatabaseFolder,
        "The archive holds no database folder"},
   };
   for (const Case& c : cases) {

@@ -109,9 +109,9 @@ TEST(SaveAsZip, FixedNamesTakeTheirOwnLetterCaseWhateverTheDisk) {
   const std::string archive = SaveAsZip(db.string(), tmp.Path().string(), 'x', At(2025, 3, 14, 9, 30));
   EXPECT_EQ(LastComponent(archive), "Oak.TAV(250314x0930).zip");
   const std::vector<StoredEntry> stored = ReadArchive(archive);
-  EXPECT_EQ(Names(stored), (std::vector<std::string>{"Oak.TAV\\control.ged", "Oak.TAV\\lists.dat",
-                                                     "Oak.TAV\\Local.ini", "Oak.TAV\\Person.dat",
-                                                     "Oak.TAV\\Person.ind", "Oak.TAV\\Person.spc"}));
+  EXPECT_EQ(Names(stored),
+            (std::vector<std::string>{"Oak.TAV\\control.ged", "Oak.TAV\\lists.dat", "Oak.TAV\\Local.ini",
+                                      "Oak.TAV\\Person.dat", "Oak.TAV\\Person.ind", "Oak.TAV\\Person.spc"}));
   EXPECT_EQ(stored[0].data, "CONTROL.GED");
   EXPECT_EQ(stored[5].data, "Person.Spc");
 }
@@ -129,7 +129,8 @@ TEST(SaveAsZip, DeflatesWhereItPaysAndKeepsModificationTimes) {
   const std::time_t when = 1700000000;  // an even second: DOS times count in two-second steps
   for (const char* name : {"control.ged", "lists.dat", "Person.ind"}) test::SetModTime(db / name, when);
 
-  const std::vector<StoredEntry> stored = ReadArchive(SaveAsZip(db.string(), tmp.Path().string(), '-', At(2025, 1, 1, 0, 0)));
+  const std::vector<StoredEntry> stored =
+      ReadArchive(SaveAsZip(db.string(), tmp.Path().string(), '-', At(2025, 1, 1, 0, 0)));
   ASSERT_EQ(stored.size(), 3u);
   EXPECT_EQ(stored[0].method, ZIP_CM_DEFLATE);
   EXPECT_EQ(stored[1].method, ZIP_CM_STORE);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
-#include <sys/wait.h>
 
 #include "support/database_builder.h"
 
@@ -92,8 +92,9 @@ TEST(CliCheck, JsonReportOfAnExpertCheck) {
   EXPECT_EQ(person["usage"], "0%");
   const auto& rows = person["rows"];
   ASSERT_GE(rows.size(), 4u);
-  EXPECT_EQ(rows[0], (nlohmann::json{{"key", 0}, {"caption", "    1"}, {"status", "OK"}, {"remarks", ""},
-                                     {"start", 0}, {"size", 11}}));
+  EXPECT_EQ(rows[0],
+            (nlohmann::json{
+                {"key", 0}, {"caption", "    1"}, {"status", "OK"}, {"remarks", ""}, {"start", 0}, {"size", 11}}));
   EXPECT_EQ(rows[2]["status"], "1 error");
   EXPECT_EQ(rows[3]["caption"], "    9");
   EXPECT_EQ(rows[3]["status"], "deleted");
@@ -108,8 +109,9 @@ TEST(CliShow, FieldListByRinAndByPosition) {
   ASSERT_EQ(run.status, 0);
   auto report = nlohmann::json::parse(run.out);
   EXPECT_EQ(report["title"], "Text for RIN 2");
-  EXPECT_EQ(report["rows"][0], (nlohmann::json{{"caption", "Name"}, {"type", "text"}, {"start", 22},
-                                              {"length", 3}, {"flag", ""}, {"text", "Bob"}}));
+  EXPECT_EQ(report["rows"][0],
+            (nlohmann::json{
+                {"caption", "Name"}, {"type", "text"}, {"start", 22}, {"length", 3}, {"flag", ""}, {"text", "Bob"}}));
   run = RunCli("show --json " + Quoted(folder) + " 0 --at 32");
   ASSERT_EQ(run.status, 0);
   report = nlohmann::json::parse(run.out);
@@ -130,7 +132,8 @@ TEST(CliCheck, ReadableColumnsStayApart) {
   ASSERT_NE(at, std::string::npos) << run.out;
   const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
   EXPECT_EQ(line.find_first_not_of(' ', std::string("marked deleted").size()), 16u) << line;
-  const std::string header = run.out.substr(run.out.find("RIN"), run.out.find('\n', run.out.find("RIN")) - run.out.find("RIN"));
+  const std::string header =
+      run.out.substr(run.out.find("RIN"), run.out.find('\n', run.out.find("RIN")) - run.out.find("RIN"));
   EXPECT_EQ(header.find("Start") - header.find("Remarks"), 16u) << header;
 }
 

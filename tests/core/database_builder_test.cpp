@@ -39,7 +39,8 @@ TEST(DatabaseBuilder, SoundDefaultsHaveTheReorganisersShape) {
 }
 
 TEST(DatabaseBuilder, ChunkSizeFollowsTheExtension) {
-  const std::pair<const char*, int> cases[] = {{"a.tav", 16}, {"a.TVG", 48}, {"a.tvh", 64}, {"a.tvj", 96}, {"a.tvm", 144}, {"a", 16}};
+  const std::pair<const char*, int> cases[] = {{"a.tav", 16}, {"a.TVG", 48},  {"a.tvh", 64},
+                                               {"a.tvj", 96}, {"a.tvm", 144}, {"a", 16}};
   for (const auto& [name, chunk] : cases) {
     DatabaseBuilder db(name);
     EXPECT_EQ(db.ChunkSize(), chunk) << name;
@@ -66,7 +67,7 @@ TEST(DatabaseBuilder, HeaderFaultsAndPlacement) {
   EXPECT_EQ(t.LostPositionOf(4), 176u);  // inside record 3's space
   EXPECT_EQ(data.substr(176, 6), Bytes({4, 0, 0x01, 0x80, 0, 0}));
   EXPECT_EQ(data.substr(182, 10), std::string(10, '\xEE'));
-  EXPECT_EQ(t.ChunkOf(5), 14);  // after record 3's four chunks
+  EXPECT_EQ(t.ChunkOf(5), 14);                            // after record 3's four chunks
   EXPECT_EQ(data.substr(32, 16), std::string(16, '\0'));  // the hole
 
   const std::string index = t.IndexBytes();
@@ -89,8 +90,8 @@ TEST(DatabaseBuilder, FieldEncodings) {
                        .Repeat(5, {Value::Link(7), Value::Link(8)})
                        .GroupWithLength(4, 10, Fields().Choice(2, 1))
                        .Raw({0xFF});
-  EXPECT_EQ(r.Bytes(), Bytes({0, 2, 1, 1, 2, 2, 3, 3, 0x3A, 0x47, 3, 3, 0, 'a', 'b', 'c', 4, 5, 0, 0, 1, 'x',
-                              0x81, 0, 0x85, 2, 7, 0, 8, 0, 4, 10, 0, 2, 1, 0xFF}));
+  EXPECT_EQ(r.Bytes(), Bytes({0, 2, 1, 1,   2,    2, 3,    3, 0x3A, 0x47, 3, 3, 0, 'a', 'b', 'c', 4, 5,
+                              0, 0, 1, 'x', 0x81, 0, 0x85, 2, 7,    0,    8, 0, 4, 10,  0,   2,   1, 0xFF}));
   EXPECT_EQ(QuarterDateValue(3, 1900), (1u << 29) | (1900u << 16) | (7u << 8));
   EXPECT_EQ(DateValue(0, 0, 1850, DateQualifier::About), 0x80000000u | (1850u << 16));
   EXPECT_EQ(DateValue(0, 0, 1850, DateQualifier::After), 0xC0000000u | (1850u << 16));
@@ -102,8 +103,15 @@ TEST(DatabaseBuilder, FileShapeKnobs) {
   TempFolder tmp;
   DatabaseBuilder db("oak.tvg");
   db.NoGed().NoListsFile();
-  db.Type("A").Add(Record(1)).FreeExtent(5, 2).EmptySlot().FreeExtent(1, 1).SpaceSlots(4).IndexEntries(3)
-      .DataFileSize(50, 0x00).WriteAt(60, {0xAB});
+  db.Type("A")
+      .Add(Record(1))
+      .FreeExtent(5, 2)
+      .EmptySlot()
+      .FreeExtent(1, 1)
+      .SpaceSlots(4)
+      .IndexEntries(3)
+      .DataFileSize(50, 0x00)
+      .WriteAt(60, {0xAB});
   db.Type("B").SpaceHeaderOnly().EndChunk(9).IndexEntries(0).NoDataFile();
   db.Type("C").NoIndexFile().NoSpaceFile();
   const auto folder = db.Write(tmp.Path());
@@ -111,8 +119,8 @@ TEST(DatabaseBuilder, FileShapeKnobs) {
   EXPECT_FALSE(std::filesystem::exists(folder / "control.ged"));
   EXPECT_FALSE(std::filesystem::exists(folder / "lists.dat"));
   EXPECT_EQ(ReadFileBytes(folder / "A.ind"), Bytes({0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(ReadFileBytes(folder / "A.spc"), Bytes({7, 0, 0xFF, 0xFF, 5, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 1, 0,
-                                                    0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(ReadFileBytes(folder / "A.spc"),
+            Bytes({7, 0, 0xFF, 0xFF, 5, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
   const std::string data = ReadFileBytes(folder / "A.dat");
   ASSERT_EQ(data.size(), 61u);
   EXPECT_EQ(data.substr(6, 44), std::string(44, '\0'));
@@ -139,8 +147,12 @@ TEST(DatabaseBuilder, DefaultFixturesPassEveryCheck) {
     SCOPED_TRACE(name);
     DatabaseBuilder db(name);
     db.Ged(GedText()
-               .Record("Person", {{"Name", "text"}, {"Notes", "longtext"}, {"Lived", "Residence"}, {"Sex", "Sex"},
-                                  {"Parent", "Person"}, {"Born", "date"}})
+               .Record("Person", {{"Name", "text"},
+                                  {"Notes", "longtext"},
+                                  {"Lived", "Residence"},
+                                  {"Sex", "Sex"},
+                                  {"Parent", "Person"},
+                                  {"Born", "date"}})
                .Record("Family", {{"Husband", "Person"}})
                .Record("Note", {{"Text", "longtext"}})
                .Group("Residence", {{"Town", "text"}, {"From", "date"}})
@@ -188,7 +200,8 @@ TEST(ScriptedPrompter, RecordsEverythingAndAnswersFromTheScript) {
   ScriptedPrompter prompter{Button::Yes};
   prompter.Notify(Notice{NoticeKind::Warning, "first", 100});
   EXPECT_EQ(prompter.Ask(Question{NoticeKind::Confirmation, "sure?", {Button::Yes, Button::No}, 7}), Button::Yes);
-  EXPECT_EQ(prompter.Ask(Question{NoticeKind::Confirmation, "again?", {Button::Ok, Button::Cancel}, 0}), Button::Cancel);
+  EXPECT_EQ(prompter.Ask(Question{NoticeKind::Confirmation, "again?", {Button::Ok, Button::Cancel}, 0}),
+            Button::Cancel);
 
   ASSERT_EQ(prompter.Log().size(), 3u);
   EXPECT_FALSE(prompter.Log()[0].question);

@@ -43,7 +43,8 @@ FolderLock Hold(const fs::path& folder, LockMode mode, const std::string& activi
 TEST(DatabaseLock, InUseTextNamesTheDatabaseAndWhatHoldsIt) {
   EXPECT_EQ(InUseText("/data/Oak.tav", "reorganise"),
             "Oak.tav is in use by another Tavrin Ravkit (reorganise); try again when it has finished");
-  EXPECT_EQ(InUseText("/data/Oak.tav/", ""), "Oak.tav is in use by another Tavrin Ravkit; try again when it has finished");
+  EXPECT_EQ(InUseText("/data/Oak.tav/", ""),
+            "Oak.tav is in use by another Tavrin Ravkit; try again when it has finished");
 }
 
 TEST(DatabaseLock, ReadersShareWritersAreAlone) {
@@ -126,7 +127,10 @@ TEST(DatabaseLock, CommandsAgainstAHolder) {
   for (const Case& c : cases) {
     std::vector<std::string> args;
     for (const std::string& a : c.args)
-      args.push_back(a == "DB" ? folder.string() : a == "ARCHIVE" ? archive : a == "BACKUPS" ? (tmp / "backups").string() : a);
+      args.push_back(a == "DB"        ? folder.string()
+                     : a == "ARCHIVE" ? archive
+                     : a == "BACKUPS" ? (tmp / "backups").string()
+                                      : a);
     FolderLock held = Hold(folder, c.held, c.holder);
     const CliOutcome run = RunCli(args);
     EXPECT_EQ(run.status, c.status) << c.args[0] << " " << run.err;
@@ -162,8 +166,8 @@ TEST(DatabaseLock, TwoReorganisationsAtOnce) {
     fs::create_directory(folder);
     const fs::path dbFolder = db.Write(folder);
     const auto before = FilesIn(dbFolder);
-    const std::string command = ShellQuoted(RAVKIT_CLI_PATH) + " reorganise " + ShellQuoted(dbFolder.string()) +
-                                " >/dev/null 2>&1 </dev/null";
+    const std::string command =
+        ShellQuoted(RAVKIT_CLI_PATH) + " reorganise " + ShellQuoted(dbFolder.string()) + " >/dev/null 2>&1 </dev/null";
     std::FILE* first = ::popen(command.c_str(), "r");
     std::FILE* second = ::popen(command.c_str(), "r");
     ASSERT_TRUE(first && second);
@@ -172,7 +176,8 @@ TEST(DatabaseLock, TwoReorganisationsAtOnce) {
     EXPECT_EQ(std::min(a, b), 0);
     EXPECT_EQ(std::max(a, b), 3);
     for (const char* ext : {".dat", ".ind", ".spc"})
-      EXPECT_EQ(ReadFileBytes(dbFolder / "rvk$bk" / (std::string("Person") + ext)), before.at(std::string("Person") + ext));
+      EXPECT_EQ(ReadFileBytes(dbFolder / "rvk$bk" / (std::string("Person") + ext)),
+                before.at(std::string("Person") + ext));
     EXPECT_EQ(RunCli({"previous", dbFolder.string(), "--restore"}).status, 0);
     EXPECT_TRUE(FilesIn(dbFolder) == before);
   }

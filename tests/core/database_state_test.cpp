@@ -6,10 +6,14 @@ namespace rav {
 namespace {
 
 TEST(DatabaseState, RecognisesSizeTypeByExtension) {
-  struct Case { const char* folder; bool database; int sizeType; };
+  struct Case {
+    const char* folder;
+    bool database;
+    int sizeType;
+  };
   const Case cases[] = {
-      {"/data/X.TAV", true, 0}, {"/data/oak.tvg", true, 1}, {"oak.Tvh", true, 2}, {"/a/b.tvj/", true, 3},
-      {"/a/b.tvm", true, 4},   {"/data/X.tav2", false, 7}, {"/data/X", false, 7}, {"/a.tav/X", false, 7},
+      {"/data/X.TAV", true, 0}, {"/data/oak.tvg", true, 1}, {"oak.Tvh", true, 2},  {"/a/b.tvj/", true, 3},
+      {"/a/b.tvm", true, 4},    {"/data/X.tav2", false, 7}, {"/data/X", false, 7}, {"/a.tav/X", false, 7},
   };
   for (const Case& c : cases) {
     TDatabaseState state;
@@ -72,7 +76,10 @@ TEST(Summary, AdviceAndFlagsFollowTheLines) {
 }
 
 TEST(Summary, VerdictTexts) {
-  struct Case { bool e, c, s, w, r; const char* text; };
+  struct Case {
+    bool e, c, s, w, r;
+    const char* text;
+  };
   const Case cases[] = {
       {false, false, false, false, false, ""},
       {true, false, false, false, false, "Errors must be removed"},
@@ -94,8 +101,7 @@ TEST(Summary, VerdictTexts) {
       {false, true, true, false, true, "Record(s) have been erased or added"},
       {false, true, false, true, true,
        "Record(s) have been erased or added Use Kinhold to\rcheck this database and correct any faulty links."},
-      {false, false, true, true, false,
-       "You MUST use Reorganise to\rrestore missing Space-file(s) before proceeding."},
+      {false, false, true, true, false, "You MUST use Reorganise to\rrestore missing Space-file(s) before proceeding."},
   };
   for (const Case& c : cases) {
     TDatabaseState state;

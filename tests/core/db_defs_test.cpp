@@ -61,41 +61,72 @@ TEST(DBDef, ReadsDefinitionsAsTheFileStatesThem) {
        "0 @Event@ GROUP\n1 @When@ FIELD date\n0 @Sex@ CHOICE\n1 WORD Male\n1 WORD Born abroad\n0 EOF\n",
        true,
        {{0, "Person"}, {8, "Event"}, {16, "Sex"}},
-       {{0, 0, 26, "Name"}, {0, 1, 25, "Born"}, {0, 2, 27, "Notes"}, {0, 3, 16, "Sex"}, {0, 4, 8, "Event"},
-        {0, 5, 0, "Mother"}, {0, 6, -1, ""}, {8, 0, 25, "When"}, {8, 1, -1, ""}, {16, 0, kWord, ""},
-        {16, 1, kWord, "Male"}, {16, 2, kWord, "Born abroad"}, {16, 3, -1, ""}, {24, 0, -1, ""},
-        {-1, 0, -1, ""}, {0, -1, -1, ""}}},
+       {{0, 0, 26, "Name"},
+        {0, 1, 25, "Born"},
+        {0, 2, 27, "Notes"},
+        {0, 3, 16, "Sex"},
+        {0, 4, 8, "Event"},
+        {0, 5, 0, "Mother"},
+        {0, 6, -1, ""},
+        {8, 0, 25, "When"},
+        {8, 1, -1, ""},
+        {16, 0, kWord, ""},
+        {16, 1, kWord, "Male"},
+        {16, 2, kWord, "Born abroad"},
+        {16, 3, -1, ""},
+        {24, 0, -1, ""},
+        {-1, 0, -1, ""},
+        {0, -1, -1, ""}}},
       {"Text is no built-in type: without a definition its record type is dropped",
-       "0 @P@ RECORD\n1 @N@ FIELD Text\n0 @Q@ RECORD\n1 @M@ FIELD text\n0 EOF\n", true, {{1, "Q"}},
+       "0 @P@ RECORD\n1 @N@ FIELD Text\n0 @Q@ RECORD\n1 @M@ FIELD text\n0 EOF\n",
+       true,
+       {{1, "Q"}},
        {{0, 0, -1, "N"}, {1, 0, 26, "M"}}},
       {"Text resolves to a definition named text in any letter case",
-       "0 @P@ RECORD\n1 @N@ FIELD Text\n1 @M@ FIELD text\n0 @TEXT@ CHOICE\n0 EOF\n", true,
-       {{0, "P"}, {16, "TEXT"}}, {{0, 0, 16, "N"}, {0, 1, 26, "M"}}},
-      {"a field with no type drops its record type", "0 @P@ RECORD\n1 @N@ FIELD\n0 EOF\n", true, {},
-       {{0, 0, -1, "N"}}},
+       "0 @P@ RECORD\n1 @N@ FIELD Text\n1 @M@ FIELD text\n0 @TEXT@ CHOICE\n0 EOF\n",
+       true,
+       {{0, "P"}, {16, "TEXT"}},
+       {{0, 0, 16, "N"}, {0, 1, 26, "M"}}},
+      {"a field with no type drops its record type", "0 @P@ RECORD\n1 @N@ FIELD\n0 EOF\n", true, {}, {{0, 0, -1, "N"}}},
       {"same names: the lowest index wins",
-       "0 @Same@ GROUP\n0 @same@ RECORD\n0 @R@ RECORD\n1 @F@ FIELD SAME\n0 EOF\n", true,
-       {{0, "same"}, {1, "R"}, {8, "Same"}}, {{1, 0, 0, "F"}}},
+       "0 @Same@ GROUP\n0 @same@ RECORD\n0 @R@ RECORD\n1 @F@ FIELD SAME\n0 EOF\n",
+       true,
+       {{0, "same"}, {1, "R"}, {8, "Same"}},
+       {{1, 0, 0, "F"}}},
       {"FIELD lines outside a definition are ignored",
-       "1 @X@ FIELD text\n0 @P@ RECORD\n1 @A@ FIELD text\n0 HEAD\n1 @B@ FIELD text\n1 WORD w\n0 EOF\n", true,
-       {{0, "P"}}, {{0, 0, 26, "A"}, {0, 1, -1, ""}}},
+       "1 @X@ FIELD text\n0 @P@ RECORD\n1 @A@ FIELD text\n0 HEAD\n1 @B@ FIELD text\n1 WORD w\n0 EOF\n",
+       true,
+       {{0, "P"}},
+       {{0, 0, 26, "A"}, {0, 1, -1, ""}}},
       {"tags are compared with their case", "0 @P@ record\n1 @A@ FIELD text\n0 eof\n", false, {}, {}},
-      {"no EOF inside a record without PICTURE: dropped", "0 @P@ RECORD\n1 @A@ FIELD text\n", false, {},
+      {"no EOF inside a record without PICTURE: dropped",
+       "0 @P@ RECORD\n1 @A@ FIELD text\n",
+       false,
+       {},
        {{0, 0, 26, "A"}}},
-      {"no EOF, but PICTURE came", "0 @P@ RECORD\n1 PICTURE\n1 @A@ FIELD text\n", false, {{0, "P"}},
-       {{0, 0, 26, "A"}}},
+      {"no EOF, but PICTURE came", "0 @P@ RECORD\n1 PICTURE\n1 @A@ FIELD text\n", false, {{0, "P"}}, {{0, 0, 26, "A"}}},
       {"a group after a pending record keeps the mark", "0 @P@ RECORD\n0 @G@ GROUP\n", false, {{0, "P"}}, {}},
-      {"EOF keeps a record without PICTURE", "0 @P@ RECORD\n1 @A@ FIELD text\n0 EOF\n", true, {{0, "P"}},
+      {"EOF keeps a record without PICTURE",
+       "0 @P@ RECORD\n1 @A@ FIELD text\n0 EOF\n",
+       true,
+       {{0, "P"}},
        {{0, 0, 26, "A"}}},
       {"definitions after EOF are still read",
-       "0 EOF\n0 @G@ GROUP\n1 @A@ FIELD text\n0 @C@ CHOICE\n1 WORD w\n", true, {{8, "G"}, {16, "C"}},
+       "0 EOF\n0 @G@ GROUP\n1 @A@ FIELD text\n0 @C@ CHOICE\n1 WORD w\n",
+       true,
+       {{8, "G"}, {16, "C"}},
        {{8, 0, 26, "A"}, {16, 1, kWord, "w"}}},
       {"a line the reader refuses ends reading without a word",
-       "0 @P@ RECORD\n1 @A@ FIELD text\nX 1 @B@ FIELD text\n0 EOF\n", false, {}, {{0, 1, -1, ""}}},
+       "0 @P@ RECORD\n1 @A@ FIELD text\nX 1 @B@ FIELD text\n0 EOF\n",
+       false,
+       {},
+       {{0, 1, -1, ""}}},
       {"a refused line after EOF", "0 @G@ GROUP\n0 EOF\n0 @Q@ RECORD\n@bad\n", true, {{8, "G"}}, {}},
       {"an unresolved forward reference drops only its own definition",
-       "0 @P@ RECORD\n1 @A@ FIELD Nowhere\n0 @Q@ RECORD\n1 @B@ FIELD Later\n0 @Later@ GROUP\n0 EOF\n", true,
-       {{1, "Q"}, {8, "Later"}}, {{0, 0, -1, "A"}, {1, 0, 8, "B"}}},
+       "0 @P@ RECORD\n1 @A@ FIELD Nowhere\n0 @Q@ RECORD\n1 @B@ FIELD Later\n0 @Later@ GROUP\n0 EOF\n",
+       true,
+       {{1, "Q"}, {8, "Later"}},
+       {{0, 0, -1, "A"}, {1, 0, 8, "B"}}},
   };
   TempFolder tmp;
   for (const DefCase& c : cases) {
@@ -114,8 +145,8 @@ TEST(DBDef, TypeCodeLooksUpBuiltInsExactlyAndDefinitionsWithoutCase) {
   ScriptedPrompter prompter;
   TDBDef defs((tmp / "control.ged").string(), prompter);
   const std::pair<const char*, int> cases[] = {
-      {"text", 26}, {"longtext", 27}, {"date", 25}, {"Date", 16},  {"DATE", 16}, {"person", 0},
-      {"PLACE", 8}, {"Pla", 1},       {"pl", -1},   {"", -1},      {"Text", -1}, {"LongText", -1},
+      {"text", 26}, {"longtext", 27}, {"date", 25}, {"Date", 16}, {"DATE", 16}, {"person", 0},
+      {"PLACE", 8}, {"Pla", 1},       {"pl", -1},   {"", -1},     {"Text", -1}, {"LongText", -1},
   };
   for (const auto& [name, code] : cases) EXPECT_EQ(defs.TypeCode(name), code) << name;
   EXPECT_EQ(defs.DefName(25), "date");
@@ -134,16 +165,22 @@ TEST(DBDef, MissingFileLeavesTheTablesEmptyAndSaysNothing) {
 }
 
 TEST(DBDef, ReadFailureIsOneWarningAndKeepsWhatWasRead) {
-  struct Case { const char* what; std::string ged; std::map<int, std::string> names; };
+  struct Case {
+    const char* what;
+    std::string ged;
+    std::map<int, std::string> names;
+  };
   const Case cases[] = {
-      {"empty CR LF line", "0 @P@ RECORD\r\n1 @A@ FIELD text\r\n1 PICTURE\r\n\r\n0 @Q@ RECORD\r\n0 EOF\r\n",
+      {"empty CR LF line",
+       "0 @P@ RECORD\r\n1 @A@ FIELD text\r\n1 PICTURE\r\n\r\n0 @Q@ RECORD\r\n0 EOF\r\n",
        {{0, "P"}}},
       {"empty LF line", "0 @P@ RECORD\n1 @A@ FIELD text\n1 PICTURE\n\n0 EOF\n", {{0, "P"}}},
       {"empty CR line", "0 @P@ RECORD\r1 @A@ FIELD text\r1 PICTURE\r\r0 EOF\r", {{0, "P"}}},
       {"LF CR is an empty line", "0 @G@ GROUP\n\r0 EOF", {{8, "G"}}},
       {"pending record is still dropped", "0 @G@ GROUP\r\n0 @P@ RECORD\r\n1 @A@ FIELD text\r\n\r\n", {{8, "G"}}},
       {"forward references are still resolved",
-       "0 @P@ RECORD\r\n1 @A@ FIELD G\r\n1 PICTURE\r\n0 @G@ GROUP\r\n\r\n", {{0, "P"}, {8, "G"}}},
+       "0 @P@ RECORD\r\n1 @A@ FIELD G\r\n1 PICTURE\r\n0 @G@ GROUP\r\n\r\n",
+       {{0, "P"}, {8, "G"}}},
   };
   TempFolder tmp;
   for (const Case& c : cases) {
@@ -255,18 +292,25 @@ TEST(DBDef, BeyondTheTablesTheExcessIsIgnoredWithOneNotice) {
       ged.Line("0 @" + Numbered("D", i) + "@ " + kind).Line("1 PICTURE").Line("1 @F@ FIELD text");
       if (i < 8) names[first + i] = Numbered("D", i);
     }
-    cases.push_back({kind, ged.Text(), {"D8", "D9"}, names, {{first + 7, std::string(kind) == "CHOICE" ? 1 : 0, 26, "F"}}});
+    cases.push_back(
+        {kind, ged.Text(), {"D8", "D9"}, names, {{first + 7, std::string(kind) == "CHOICE" ? 1 : 0, 26, "F"}}});
   }
   {
     std::vector<test::FieldDef> fields;
     for (int i = 0; i < 52; ++i) fields.push_back({Numbered("F", i), "text"});
-    cases.push_back({"fields", GedText().Record("P", fields).Text(), {"F50", "F51"}, {{0, "P"}},
+    cases.push_back({"fields",
+                     GedText().Record("P", fields).Text(),
+                     {"F50", "F51"},
+                     {{0, "P"}},
                      {{0, 49, 26, "F49"}, {0, 50, -1, ""}}});
   }
   {
     std::vector<std::string> words;
     for (int i = 1; i <= 50; ++i) words.push_back(Numbered("W", i));
-    cases.push_back({"words", GedText().Choice("C", words).Text(), {"W50"}, {{16, "C"}},
+    cases.push_back({"words",
+                     GedText().Choice("C", words).Text(),
+                     {"W50"},
+                     {{16, "C"}},
                      {{16, 49, kWord, "W49"}, {16, 50, -1, ""}}});
   }
   {
@@ -274,7 +318,10 @@ TEST(DBDef, BeyondTheTablesTheExcessIsIgnoredWithOneNotice) {
     ged.Line("0 @P@ RECORD");
     for (int i = 0; i < 33; ++i) ged.Line("1 @" + Numbered("F", i) + "@ FIELD Later");
     ged.Line("0 @Later@ GROUP");
-    cases.push_back({"forward references", ged.Text(), {"F31", "F32"}, {{0, "P"}, {8, "Later"}},
+    cases.push_back({"forward references",
+                     ged.Text(),
+                     {"F31", "F32"},
+                     {{0, "P"}, {8, "Later"}},
                      {{0, 0, 8, "F0"}, {0, 30, 8, "F30"}}});
   }
   TempFolder tmp;

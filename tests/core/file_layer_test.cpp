@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "support/failing_file_system.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 #include "platform/path.h"
 #include "platform/worker_threads.h"
+#include "support/failing_file_system.h"
 #include "support/temp_folder.h"
 
 namespace rav {
@@ -117,9 +117,9 @@ TEST(FileLayer, PlainNames) {
   const struct {
     const char* name;
     bool plain;
-  } cases[] = {{"oak.tav", true}, {"Person.dat", true}, {"a b-c", true},   {"", false},
-               {".", false},      {"..", false},        {"a/b", false},    {"a\\b", false},
-               {"/etc", false},   {"C:", false},        {"c:x.dat", false}, {"a:b", false}, {"..x", true}};
+  } cases[] = {{"oak.tav", true},  {"Person.dat", true}, {"a b-c", true}, {"", false},     {".", false},
+               {"..", false},      {"a/b", false},       {"a\\b", false}, {"/etc", false}, {"C:", false},
+               {"c:x.dat", false}, {"a:b", false},       {"..x", true}};
   for (const auto& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << c.name;
   EXPECT_FALSE(IsPlainName(std::string("a\0b", 3)));
 }
@@ -154,7 +154,11 @@ TEST(WorkerThreads, EveryItemRunsOnceAndTheLowestFailureIsThrown) {
   EXPECT_EQ(ran, 100);
   try {
     RunOnWorkers(
-        8, [&](size_t item, size_t) { if (item >= 3) throw std::runtime_error("item " + std::to_string(item)); }, 1);
+        8,
+        [&](size_t item, size_t) {
+          if (item >= 3) throw std::runtime_error("item " + std::to_string(item));
+        },
+        1);
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "item 3");

@@ -90,8 +90,12 @@ const NamesCase kNamesCases[] = {
     {"upper-case record-type files", kUpperPlace},
     {"CONTROL.GED", kUpperGed},
     {"Lists.dat", kListsCapital},
-    {"all at once", {{"Person.ind", "PERSON.ind"}, {"Person.dat", "person.DAT"}, {"Place.spc", "place.Spc"},
-                     {"control.ged", "Control.Ged"}, {"lists.dat", "LISTS.DAT"}}},
+    {"all at once",
+     {{"Person.ind", "PERSON.ind"},
+      {"Person.dat", "person.DAT"},
+      {"Place.spc", "place.Spc"},
+      {"control.ged", "Control.Ged"},
+      {"lists.dat", "LISTS.DAT"}}},
 };
 
 // The check of a copy finds what the check of the database finds.
@@ -129,10 +133,8 @@ struct TwinCase {
 };
 
 const TwinCase kTwinCases[] = {
-    {"data file", "Person.dat", "person.dat"},
-    {"index file", "Place.ind", "PLACE.IND"},
-    {"space file", "Person.spc", "Person.SPC"},
-    {"control.ged", "control.ged", "CONTROL.GED"},
+    {"data file", "Person.dat", "person.dat"},  {"index file", "Place.ind", "PLACE.IND"},
+    {"space file", "Person.spc", "Person.SPC"}, {"control.ged", "control.ged", "CONTROL.GED"},
     {"lists.dat", "lists.dat", "Lists.dat"},
 };
 
@@ -243,8 +245,7 @@ TEST(FileNameCase, ReorganiseKeepsTheNamesOnDiskAndRestoreGivesBackTheFolder) {
   ScriptedPrompter prompter;
   ASSERT_TRUE(ReorganiseInPlace(state, SystemFiles(), prompter).ok) << prompter.Transcript();
   EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"CONTROL.GED", "lists.dat", "person.dat", "person.ind",
-                                                    "person.spc", "PLACE.DAT", "PLACE.IND", "Place.spc",
-                                                    "rvk$bk"}));
+                                                    "person.spc", "PLACE.DAT", "PLACE.IND", "Place.spc", "rvk$bk"}));
   EXPECT_EQ(NamesIn(folder / kPrevFolderName),
             (std::set<std::string>{"flag", "person.dat", "person.ind", "person.spc", "PLACE.DAT", "PLACE.IND"}));
   TPreviousVersion prev(folder.string(), {"Person", "Place"}, SystemFiles());
@@ -302,8 +303,10 @@ TEST(FileNameCase, RestoreReplacesFilesUnderTheirNamesOnDisk) {
   const std::string archive = SaveAsZip(made.string(), backups.string(), '-', AnyTime());
 
   const fs::path folder = WriteDatabase(tmp.Path(), "oak.tav", {"Person", "Place"}, "b");
-  const Renames renames{{"Person.dat", "person.dat"}, {"Person.ind", "PERSON.IND"},
-                        {"control.ged", "Control.ged"}, {"lists.dat", "LISTS.DAT"}};
+  const Renames renames{{"Person.dat", "person.dat"},
+                        {"Person.ind", "PERSON.IND"},
+                        {"control.ged", "Control.ged"},
+                        {"lists.dat", "LISTS.DAT"}};
   Rename(folder, renames);
   const std::set<std::string> names = NamesIn(folder);
   ScriptedPrompter prompter;
@@ -336,8 +339,7 @@ TEST(FileNameCase, ImportRefusesADataFolderHoldingTwins) {
   TempFolder tmp;
   const fs::path backups = tmp / "backups";
   fs::create_directories(backups);
-  const std::string archive =
-      SaveAsZip(People().Write(tmp / "made").string(), backups.string(), '-', AnyTime());
+  const std::string archive = SaveAsZip(People().Write(tmp / "made").string(), backups.string(), '-', AnyTime());
   const fs::path data = tmp / "data";
   fs::create_directories(data / "oak.tav");
   fs::create_directories(data / "OAK.tav");
@@ -353,7 +355,6 @@ TEST(FileNameCase, ImportRefusesADataFolderHoldingTwins) {
   EXPECT_FALSE(fs::exists(tmp / "Temp"));
 }
 
-
 // The archive of a database is restorable into it whatever the letter case
 // of either name, in any script.
 TEST(FileNameCase, RestoreVerdictIgnoresTheCaseOfLettersOutsideAscii) {
@@ -363,12 +364,8 @@ TEST(FileNameCase, RestoreVerdictIgnoresTheCaseOfLettersOutsideAscii) {
     bool restorable;
   };
   const Case cases[] = {
-      {"oak.tav", "OAK.TAV", true},
-      {"Müller.tav", "MÜLLER.tav", true},
-      {"ørsted.tvg", "Ørsted.TVG", true},
-      {"Ζωή.tav", "ΖΩΉ.tav", true},
-      {"Müller.tav", "Muller.tav", false},
-      {"Müller.tav", "Müller.tvg", false},
+      {"oak.tav", "OAK.TAV", true}, {"Müller.tav", "MÜLLER.tav", true},  {"ørsted.tvg", "Ørsted.TVG", true},
+      {"Ζωή.tav", "ΖΩΉ.tav", true}, {"Müller.tav", "Muller.tav", false}, {"Müller.tav", "Müller.tvg", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archived);
@@ -421,8 +418,7 @@ TEST(FileNameCase, CommandLineOnAWindowsCopy) {
   run = RunCli({"restore", archive, path});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"CONTROL.GED", "Lists.dat", "person.dat", "person.ind",
-                                                    "person.spc", "Place.dat", "Place.ind", "Place.spc",
-                                                    "rvk$undo"}));
+                                                    "person.spc", "Place.dat", "Place.ind", "Place.spc", "rvk$undo"}));
   run = RunCli({"check", path, "--json"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.json()["record_types"][0]["records"], 1);

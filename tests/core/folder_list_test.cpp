@@ -16,7 +16,11 @@ namespace fs = std::filesystem;
 
 TEST(FolderList, OpenFolderIsShownAsIndentedPathThenSubfolders) {
   const FolderListing listing = BuildFolderListing("/home/Data/Family", {"Jones", "smith"});
-  struct Expected { const char* text; FolderRole role; const char* folder; };
+  struct Expected {
+    const char* text;
+    FolderRole role;
+    const char* folder;
+  };
   const Expected expected[] = {
       {"/", FolderRole::Ancestor, "/"},
       {"home", FolderRole::Ancestor, "/home"},
@@ -67,22 +71,20 @@ class FolderTreeTest : public ::testing::Test {
 };
 
 TEST_F(FolderTreeTest, SubfoldersAreSortedIgnoringCaseWithoutFilesOrHiddenOnes) {
-  EXPECT_EQ(ListSubfolders(root_),
-            (std::vector<std::string>{"Alpha", "alpha2", "beta", "gamma", "link"}));
+  EXPECT_EQ(ListSubfolders(root_), (std::vector<std::string>{"Alpha", "alpha2", "beta", "gamma", "link"}));
   EXPECT_TRUE(ListSubfolders(root_ + "/missing").empty());
 }
 
 TEST_F(FolderTreeTest, ResolvesWhatTheListIsAskedToOpen) {
-  struct Case { std::string requested; std::string expected; };
+  struct Case {
+    std::string requested;
+    std::string expected;
+  };
   const Case cases[] = {
-      {root_ + "/beta", root_ + "/beta"},
-      {"beta", root_ + "/beta"},
-      {root_ + "/beta/", root_ + "/beta"},
-      {"beta/..", root_},
-      {"[" + root_ + "/beta]", root_ + "/beta"},
-      {root_ + "/file.txt", root_},
-      {root_ + "/beta/*.zip", root_ + "/beta"},
-      {"link", root_ + "/gamma"},
+      {root_ + "/beta", root_ + "/beta"},        {"beta", root_ + "/beta"},
+      {root_ + "/beta/", root_ + "/beta"},       {"beta/..", root_},
+      {"[" + root_ + "/beta]", root_ + "/beta"}, {root_ + "/file.txt", root_},
+      {root_ + "/beta/*.zip", root_ + "/beta"},  {"link", root_ + "/gamma"},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolveFolder(root_, c.requested), c.expected) << c.requested;
 }

@@ -18,8 +18,7 @@ std::vector<Key> Walked(TGapList& list) {
 }
 
 std::vector<Key> Expected(std::vector<Key> keys) {
-  keys.erase(std::remove_if(keys.begin(), keys.end(), [](Key k) { return k < 0 || k / 2 >= 10'000'000; }),
-             keys.end());
+  keys.erase(std::remove_if(keys.begin(), keys.end(), [](Key k) { return k < 0 || k / 2 >= 10'000'000; }), keys.end());
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   return keys;

@@ -109,7 +109,8 @@ std::vector<std::string> SeedFiles() {
   seeds.push_back("0 @P@ RECORD\n1 @A@ FIELD text\n1 PICTURE\n2 @X@ FIELD date\n0 @@ GROUP\n1 WORD  w  \n0 EOF");
   seeds.push_back("   0 @C@ CHOICE\r1 WORD a\r1 WORD b\r0 @R@ RECORD\r1 @F@ FIELD C\r0 EOF\r");
   std::string many;
-  for (int i = 0; i < 12; ++i) many += "0 @R" + std::to_string(i) + "@ RECORD\r\n1 @F@ FIELD G" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 12; ++i)
+    many += "0 @R" + std::to_string(i) + "@ RECORD\r\n1 @F@ FIELD G" + std::to_string(i) + "\r\n";
   for (int i = 0; i < 12; ++i) many += "0 @G" + std::to_string(i) + "@ GROUP\r\n1 @T@ FIELD text\r\n";
   seeds.push_back(many + "0 EOF\r\n");
   return seeds;

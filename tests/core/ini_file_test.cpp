@@ -104,8 +104,7 @@ TEST_F(IniFileTest, RoundTripThroughANewFile) {
 
 TEST_F(IniFileTest, KeepsCommentsUnknownLinesAndLineEnds) {
   const std::string path = PathOf("mixed.ini");
-  const std::string original =
-      "; settings\n[Form]\n  Left = 5 \n# note\nnot a key line\n[Other]\nLeft=9";
+  const std::string original = "; settings\n[Form]\n  Left = 5 \n# note\nnot a key line\n[Other]\nLeft=9";
   WriteBytes(path, original);
   IniFile ini(path);
   EXPECT_EQ(ini.ReadInteger("Form", "Left", 0), 5);
@@ -113,8 +112,7 @@ TEST_F(IniFileTest, KeepsCommentsUnknownLinesAndLineEnds) {
   ini.WriteInteger("Form", "Top", 7);
   ini.WriteInteger("Form", "Left", 6);
   ini.WriteInteger("Other", "Top", 1);
-  EXPECT_EQ(ReadBytes(path),
-            "; settings\n[Form]\n  Left=6\nTop=7\n# note\nnot a key line\n[Other]\nLeft=9\nTop=1\n");
+  EXPECT_EQ(ReadBytes(path), "; settings\n[Form]\n  Left=6\nTop=7\n# note\nnot a key line\n[Other]\nLeft=9\nTop=1\n");
 }
 
 TEST_F(IniFileTest, IntegersThatDoNotParseReadAsTheDefault) {
@@ -123,11 +121,13 @@ TEST_F(IniFileTest, IntegersThatDoNotParseReadAsTheDefault) {
              "[N]\nplain=42\nneg=-7\nhex=$1F\nchex=0x10\nspaced= 12 \nword=abc\nmixed=12a\n"
              "empty=\nbig=2147483648\nlow=-2147483648\nsign=-\nfloat=1.5\n");
   IniFile ini(path);
-  struct Case { const char* key; int32_t expected; };
-  const Case cases[] = {{"plain", 42},   {"neg", -7},   {"hex", 31},    {"chex", 16},
-                        {"spaced", 12},  {"word", -1},  {"mixed", -1},  {"empty", -1},
-                        {"big", -1},     {"low", INT32_MIN}, {"sign", -1}, {"float", -1},
-                        {"missing", -1}};
+  struct Case {
+    const char* key;
+    int32_t expected;
+  };
+  const Case cases[] = {{"plain", 42}, {"neg", -7},   {"hex", 31},    {"chex", 16}, {"spaced", 12},
+                        {"word", -1},  {"mixed", -1}, {"empty", -1},  {"big", -1},  {"low", INT32_MIN},
+                        {"sign", -1},  {"float", -1}, {"missing", -1}};
   for (const Case& c : cases) EXPECT_EQ(ini.ReadInteger("N", c.key, -1), c.expected) << c.key;
 }
 
@@ -165,19 +165,19 @@ TEST_F(IniFileTest, UnwritableFileRaisesAClearErrorAndKeepsItsState) {
 // or the new one, never a mixture, and no temporary file stays.
 TEST_F(IniFileTest, SaveFailingAtEveryStepKeepsTheFileWhole) {
   const std::string path = PathOf("ravkit.INI");
-  test::ForEachFault([&] { WriteBytes(path, kClassicFile); },
-                     [&](FileSystem& files) { IniFile(path, files).WriteInteger("Form", "expert", 0); },
-                     [&](const test::FaultRun& run) {
-                       const auto contents = test::FolderSnapshot(dir_);
-                       ASSERT_EQ(contents.size(), 1u) << test::StepName(run.Step) << run.Count;
-                       const std::string now = contents.begin()->second;
-                       EXPECT_TRUE(now == kClassicFile || now.find("expert=0") != std::string::npos);
-                       if (now == kClassicFile) {
-                         EXPECT_NE(run.Message.find("Cannot save settings file " + path + ": Disk Full"),
-                                   std::string::npos)
-                             << run.Message;
-                       }
-                     });
+  test::ForEachFault(
+      [&] { WriteBytes(path, kClassicFile); },
+      [&](FileSystem& files) { IniFile(path, files).WriteInteger("Form", "expert", 0); },
+      [&](const test::FaultRun& run) {
+        const auto contents = test::FolderSnapshot(dir_);
+        ASSERT_EQ(contents.size(), 1u) << test::StepName(run.Step) << run.Count;
+        const std::string now = contents.begin()->second;
+        EXPECT_TRUE(now == kClassicFile || now.find("expert=0") != std::string::npos);
+        if (now == kClassicFile) {
+          EXPECT_NE(run.Message.find("Cannot save settings file " + path + ": Disk Full"), std::string::npos)
+              << run.Message;
+        }
+      });
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ CliResult RunCli(const std::vector<std::string>& args) {
 // The three record types, without the faults that the check reports.
 DatabaseBuilder SoundThreeTypes(const std::string& folderName) {
   DatabaseBuilder db(folderName);
-  db.Ged(GedText().Record("Person", {{"Name", "text"}}).Record("Family", {{"Husband", "Person"}}).Record(
-      "Source", {{"Title", "text"}}));
+  db.Ged(GedText()
+             .Record("Person", {{"Name", "text"}})
+             .Record("Family", {{"Husband", "Person"}})
+             .Record("Source", {{"Title", "text"}}));
   db.Type("Person").Add(Record(1).Text(0, "Jones").AtChunk(3)).Add(Record(2).Text(0, "Smith").AtChunk(0));
   db.Type("Family").Add(Record(1).Link(0, 1)).IndexEntries(300);
   db.Type("Source").IndexEntries(3);
@@ -51,8 +53,8 @@ DatabaseBuilder SoundThreeTypes(const std::string& folderName) {
 
 std::vector<std::string> StatusesOf(const nlohmann::json& report) {
   std::vector<std::string> out;
-  for (const auto& t : report["record_types"]) out.push_back(t["name"].get<std::string>() + " " +
-                                                              t["status"].get<std::string>());
+  for (const auto& t : report["record_types"])
+    out.push_back(t["name"].get<std::string>() + " " + t["status"].get<std::string>());
   return out;
 }
 
@@ -129,7 +131,7 @@ TEST(MaintenanceCli, ResizeIntoANewFolder) {
   EXPECT_EQ(named.status, 0);
   EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "Jones (2).tvg" / "Person.dat"));
 
-  EXPECT_EQ(RunCli({"resize", folder.string(), "--to", ".tvm"}).status, 3);   // its own size
+  EXPECT_EQ(RunCli({"resize", folder.string(), "--to", ".tvm"}).status, 3);  // its own size
   EXPECT_EQ(RunCli({"resize", folder.string(), "--to", ".zip"}).status, 64);
   EXPECT_EQ(RunCli({"resize", folder.string(), "--to", ".tvg", "--name", "../x"}).status, 64);
 }

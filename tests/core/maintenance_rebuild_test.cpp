@@ -175,22 +175,20 @@ TEST(RecordRebuild, HeaderWordsOfTheCopy) {
 struct FailureCase {
   const char* label;
   std::function<void(DatabaseBuilder&)> build;
-  bool thrown;           // an error raised rather than false returned
-  const char* message;   // the notice, or the error's text
+  bool thrown;          // an error raised rather than false returned
+  const char* message;  // the notice, or the error's text
 };
 
 TEST(RecordRebuild, FailuresLeaveTheRecordTypeUntouched) {
   const FailureCase cases[] = {
       {"header RIN differs", [](auto& db) { db.Type("T").Add(Record(1)).Add(Record(2).OwnRin(7)).Add(Record(3)); },
        false, "header RIN 7 <> record rin 2"},
-      {"field area too long",
-       [](auto& db) { db.Type("T").Add(Record(1)).Add(Record(4).RawString(Bytes(32001))); }, false,
-       "Record too large (32001 in rin 4)"},
+      {"field area too long", [](auto& db) { db.Type("T").Add(Record(1)).Add(Record(4).RawString(Bytes(32001))); },
+       false, "Record too large (32001 in rin 4)"},
       // The failing record is the last entry of the old index: the index
       // was read to its end, but the new files would lack that record.
-      {"last entry fails",
-       [](auto& db) { db.Type("T").Add(Record(1)).Add(Record(3).OwnRin(9)).IndexEntries(3); }, false,
-       "header RIN 9 <> record rin 3"},
+      {"last entry fails", [](auto& db) { db.Type("T").Add(Record(1)).Add(Record(3).OwnRin(9)).IndexEntries(3); },
+       false, "header RIN 9 <> record rin 3"},
       {"previous back-up exists",
        [](auto& db) {
          db.Type("T").Add(Record(1));
@@ -199,8 +197,8 @@ TEST(RecordRebuild, FailuresLeaveTheRecordTypeUntouched) {
        false, "Previous back-up exists"},
       {"index file missing", [](auto& db) { db.Type("T").Add(Record(1)).NoIndexFile(); }, true, "File not found"},
       {"data file missing", [](auto& db) { db.Type("T").Add(Record(1)).NoDataFile(); }, true, "File not found"},
-      {"record beyond the data file",
-       [](auto& db) { db.Type("T").Add(Record(1)).IndexEntry(2, 5000); }, true, "Read past end of file"},
+      {"record beyond the data file", [](auto& db) { db.Type("T").Add(Record(1)).IndexEntry(2, 5000); }, true,
+       "Read past end of file"},
       {"field area beyond the data file",
        [](auto& db) { db.Type("T").Add(Record(1).RawString(Bytes(100))).DataFileSize(50); }, true,
        "Read past end of file"},

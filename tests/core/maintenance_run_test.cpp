@@ -126,9 +126,8 @@ TEST(ReorganiseRun, SuccessLeavesACompletePreviousVersionThatRestores) {
   EXPECT_EQ(status.status, PrevStatus::Complete);
   ASSERT_TRUE(status.flagTime.has_value());
   EXPECT_LT(std::abs(std::difftime(*status.flagTime, std::time(nullptr))), 60.0);
-  const std::string text = PrevStateText(status, [](std::time_t, bool withTime) {
-    return withTime ? std::string("DATE TIME") : std::string("DATE");
-  });
+  const std::string text = PrevStateText(
+      status, [](std::time_t, bool withTime) { return withTime ? std::string("DATE TIME") : std::string("DATE"); });
   EXPECT_TRUE(text == "DATE TIME complete" || text == "DATE complete") << text;
   const MaintenanceButtons buttons = ButtonsFor(status.status, false, false);
   EXPECT_TRUE(buttons.restore && buttons.purge);
@@ -200,12 +199,13 @@ TEST(PreviousVersion, MidnightLeavesTheTimeOut) {
 }
 
 TEST(PreviousVersion, ButtonsFollowStatusModeAndErrors) {
-  struct Case { PrevStatus status; bool resizing, errors, restore, purge, proceed; };
+  struct Case {
+    PrevStatus status;
+    bool resizing, errors, restore, purge, proceed;
+  };
   const Case cases[] = {
-      {PrevStatus::None, false, false, false, false, true},
-      {PrevStatus::None, false, true, false, false, false},
-      {PrevStatus::None, true, false, false, false, false},
-      {PrevStatus::Complete, false, false, true, true, false},
+      {PrevStatus::None, false, false, false, false, true},   {PrevStatus::None, false, true, false, false, false},
+      {PrevStatus::None, true, false, false, false, false},   {PrevStatus::Complete, false, false, true, true, false},
       {PrevStatus::Partial, false, false, true, true, false},
   };
   for (const Case& c : cases) {
@@ -328,7 +328,8 @@ TEST(Resize, IntoAnotherFileSystem) {
   std::string pattern = "/dev/shm/ravtest-XXXXXX";
   if (!fs::is_directory("/dev/shm", ec) || !mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
   const fs::path other = pattern;
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat(tmp.Path().c_str(), &a) != 0 || ::stat(other.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
     fs::remove_all(other, ec);
     GTEST_SKIP() << "/dev/shm is on the same file system";

@@ -29,7 +29,8 @@ TEST(PreviousVersionPaths, ANameThatLeavesTheFolderIsNeverTouched) {
       prev.Restore();
     else
       prev.Purge();
-    for (const char* ext : {".dat", ".ind", ".spc"}) EXPECT_EQ(ReadFileBytes(tmp / (std::string("victim") + ext)), "keep");
+    for (const char* ext : {".dat", ".ind", ".spc"})
+      EXPECT_EQ(ReadFileBytes(tmp / (std::string("victim") + ext)), "keep");
     EXPECT_EQ(fs::exists(db / "Person.dat"), restore);
   }
 }

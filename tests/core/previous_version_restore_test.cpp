@@ -63,25 +63,35 @@ void AddEmptyType(DatabaseBuilder& db) {
 
 TEST(PreviousVersionRestore, GivesBackEveryByteOfTheFolder) {
   const Case cases[] = {
-      {"no space file before", [](DatabaseBuilder& db) { db.Type("Note").NoSpaceFile(); },
-       {"Person OK", "Note OK"}, PrevStatus::Complete},
-      {"no space file for either", [](DatabaseBuilder& db) {
+      {"no space file before",
+       [](DatabaseBuilder& db) { db.Type("Note").NoSpaceFile(); },
+       {"Person OK", "Note OK"},
+       PrevStatus::Complete},
+      {"no space file for either",
+       [](DatabaseBuilder& db) {
          db.Type("Note").NoSpaceFile();
          db.Type("Person").NoSpaceFile();
        },
-       {"Person OK", "Note OK"}, PrevStatus::Complete},
-      {"no index entries", [](DatabaseBuilder& db) {
+       {"Person OK", "Note OK"},
+       PrevStatus::Complete},
+      {"no index entries",
+       [](DatabaseBuilder& db) {
          AddEmptyType(db);
          db.Type("Empty").NoSpaceFile();
        },
-       {"Person OK", "Note OK", "Empty OK"}, PrevStatus::Complete},
-      {"no index entries, with a space file", [](DatabaseBuilder& db) { AddEmptyType(db); },
-       {"Person OK", "Note OK", "Empty OK"}, PrevStatus::Complete},
-      {"one record type failed", [](DatabaseBuilder& db) {
+       {"Person OK", "Note OK", "Empty OK"},
+       PrevStatus::Complete},
+      {"no index entries, with a space file",
+       [](DatabaseBuilder& db) { AddEmptyType(db); },
+       {"Person OK", "Note OK", "Empty OK"},
+       PrevStatus::Complete},
+      {"one record type failed",
+       [](DatabaseBuilder& db) {
          db.Type("Person").Add(Record(5).OwnRin(9));
          db.Type("Note").NoSpaceFile();
        },
-       {"Person failed", "Note OK"}, PrevStatus::Complete},
+       {"Person failed", "Note OK"},
+       PrevStatus::Complete},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -124,8 +134,7 @@ TEST(PreviousVersionRestore, StatusFollowsTheList) {
       {"a listed space file gone", "A.dat\r\nA.ind\r\nA.spc\r\n", {"A.dat", "A.ind"}, PrevStatus::Partial},
       {"a listed data file gone", "A.dat\r\nA.ind\r\n", {"A.ind"}, PrevStatus::Partial},
       {"all listed files gone", "A.dat\r\nA.ind\r\n", {}, PrevStatus::None},
-      {"an unlisted record type's files", "A.dat\nA.ind\n", {"A.dat", "A.ind", "B.dat", "B.ind"},
-       PrevStatus::Partial},
+      {"an unlisted record type's files", "A.dat\nA.ind\n", {"A.dat", "A.ind", "B.dat", "B.ind"}, PrevStatus::Partial},
   };
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.label);

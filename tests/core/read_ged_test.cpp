@@ -21,8 +21,8 @@ struct Fields {
 };
 
 std::ostream& operator<<(std::ostream& os, const Fields& f) {
-  return os << (f.good ? "true" : "false") << " " << f.level << " [" << f.xref << "] [" << f.tag << "] ["
-            << f.value << "]";
+  return os << (f.good ? "true" : "false") << " " << f.level << " [" << f.xref << "] [" << f.tag << "] [" << f.value
+            << "]";
 }
 
 Fields Read(TReadGed& reader) {
@@ -35,7 +35,10 @@ Fields Read(TReadGed& reader) {
 constexpr const char* kPrimer = "5 @P@ PRIME primed";
 
 TEST(ReadGed, SplitsEachLineIntoLevelXrefTagAndValue) {
-  struct Case { const char* line; Fields expected; };
+  struct Case {
+    const char* line;
+    Fields expected;
+  };
   const Case cases[] = {
       {"0 @Person@ RECORD", {true, 0, "Person", "RECORD", ""}},
       {"1 @Birth@ FIELD date", {true, 1, "Birth", "FIELD", "date"}},
@@ -70,8 +73,8 @@ TEST(ReadGed, AcceptsEveryLineEnd) {
   TempFolder tmp;
   for (const char* end : ends)
     for (bool finalEnd : {true, false}) {
-      const std::string text = std::string("0 @P@ RECORD") + end + "1 @N@ FIELD text" + end + "0 EOF" +
-                               (finalEnd ? end : "");
+      const std::string text =
+          std::string("0 @P@ RECORD") + end + "1 @N@ FIELD text" + end + "0 EOF" + (finalEnd ? end : "");
       WriteFileBytes(tmp / "control.ged", text);
       TReadGed reader((tmp / "control.ged").string());
       for (const Fields& f : expected) EXPECT_EQ(Read(reader), f) << "line end " << int(end[0]) << " " << finalEnd;
@@ -97,10 +100,13 @@ TEST(ReadGed, MixedLineEndsAndLongLines) {
 }
 
 TEST(ReadGed, EmptyLineIsAReadFailure) {
-  struct Case { const char* text; int goodLines; };
+  struct Case {
+    const char* text;
+    int goodLines;
+  };
   const Case cases[] = {
-      {"\r\n0 EOF\r\n", 0}, {"0 A\r\n\r\n0 EOF\r\n", 1}, {"0 A\n\n0 EOF\n", 1},
-      {"0 A\r\r0 EOF\r", 1}, {"0 A\n\r0 EOF", 1},       {"0 A\r\n1 B\r\n\n", 2},
+      {"\r\n0 EOF\r\n", 0},  {"0 A\r\n\r\n0 EOF\r\n", 1}, {"0 A\n\n0 EOF\n", 1},
+      {"0 A\r\r0 EOF\r", 1}, {"0 A\n\r0 EOF", 1},         {"0 A\r\n1 B\r\n\n", 2},
   };
   TempFolder tmp;
   for (const Case& c : cases) {

@@ -58,8 +58,10 @@ TEST(RecordDisplay, LongAndEmptyValues) {
   const Case cases[] = {
       {"text of 40 bytes", Record(1).Text(0, forty), "Name|text|6h|40||" + forty.substr(0, 27) + "..."},
       {"text of 29 bytes", Record(1).Text(0, twentyNine), "Name|text|6h|29||" + twentyNine},
-      {"longtext of 5000", Record(1).LongText(3, std::string(5000, 'c')), "Notes|longtext|6h|5000|!|" + std::string(27, 'c') + "..."},
-      {"longtext of 4090", Record(1).LongText(3, std::string(4090, 'c')), "Notes|longtext|6h|4090||" + std::string(27, 'c') + "..."},
+      {"longtext of 5000", Record(1).LongText(3, std::string(5000, 'c')),
+       "Notes|longtext|6h|5000|!|" + std::string(27, 'c') + "..."},
+      {"longtext of 4090", Record(1).LongText(3, std::string(4090, 'c')),
+       "Notes|longtext|6h|4090||" + std::string(27, 'c') + "..."},
       {"empty text", Record(1).Text(0, ""), "Name|text|6h|0|!|"},
       {"text with a zero byte", Record(1).Text(0, std::string("ab\0cd", 5)), "Name|text|6h|5||ab"},
       {"a choice beyond its words", Record(1).Choice(2, 7), "Sex|Sex|6h|1||"},

@@ -25,7 +25,12 @@ struct RecordingView : RepairView {
 DatabaseBuilder People() {
   DatabaseBuilder db("oak.tav");
   db.Ged(GedText().Record("Person", {{"Name", "text"}}));
-  db.Type("Person").Add(Person(1)).Lost(Person(2).Text(0, "old").Deleted()).Add(Person(2)).Add(Person(3)).IndexEntry(4, 3000);
+  db.Type("Person")
+      .Add(Person(1))
+      .Lost(Person(2).Text(0, "old").Deleted())
+      .Add(Person(2))
+      .Add(Person(3))
+      .IndexEntry(4, 3000);
   return db;
 }
 
@@ -143,8 +148,8 @@ TEST(RepairFaults, EraseAndUseSpareLoseNothingAtAnyStep) {
           EXPECT_EQ(outcome, RepairOutcome::Written);
           break;
         }
-        const std::string label = std::string(spare ? "use-spare " : "erase ") + StepName(step) + " " +
-                                  std::to_string(count);
+        const std::string label =
+            std::string(spare ? "use-spare " : "erase ") + StepName(step) + " " + std::to_string(count);
         auto after = FolderSnapshot(f.checked.folder);
         // The undo journal's folder may stay, empty, once a change was begun.
         after.erase("rvk$undo/");
@@ -170,7 +175,8 @@ TEST(UseSpareRecord, QuestionsAndRefusals) {
   // A position that is no spare row is refused before any question.
   f.checked.prompter.Clear();
   EXPECT_EQ(f.repair.UseSpareRecord(spare + 16, 2), RepairOutcome::NotDone);
-  EXPECT_EQ(f.checked.prompter.Texts(), std::vector<std::string>{"No spare record at position " + std::to_string(spare + 16)});
+  EXPECT_EQ(f.checked.prompter.Texts(),
+            std::vector<std::string>{"No spare record at position " + std::to_string(spare + 16)});
   EXPECT_EQ(f.repair.UseSpareRecord(-1, 2), RepairOutcome::NotDone);
   EXPECT_EQ(f.File(".ind"), index);
   EXPECT_FALSE(f.checked.state.RecordsChanged);

@@ -101,12 +101,22 @@ TEST(RecordScan, IndexEntriesWithoutRecords) {
       {"zero-byte index", [](RecordTypeBuilder& t) { t.IndexEntries(0); }, 0, 0, 0, {}},
       {"only NoRecord entries", [](RecordTypeBuilder& t) { t.IndexEntries(300); }, 0, 0, 0, {}},
       {"an entry one chunk beyond the file",
-       [](RecordTypeBuilder& t) { t.Add(Sound(1)).IndexEntry(2, kDataFileUnit / 16); }, 2, 2, 1,
+       [](RecordTypeBuilder& t) { t.Add(Sound(1)).IndexEntry(2, kDataFileUnit / 16); },
+       2,
+       2,
+       1,
        {{"    2", "missing"}}},
       {"an entry at the last chunk of the file",
-       [](RecordTypeBuilder& t) { t.Add(Sound(1)).IndexEntry(2, kDataFileUnit / 16 - 1); }, 2, 2, 1,
+       [](RecordTypeBuilder& t) { t.Add(Sound(1)).IndexEntry(2, kDataFileUnit / 16 - 1); },
+       2,
+       2,
+       1,
        {{"    2", "Corrupt"}}},
-      {"fewer than ten RINs left", [](RecordTypeBuilder& t) { t.Add(Sound(32760)); }, 1, 32760, 0,
+      {"fewer than ten RINs left",
+       [](RecordTypeBuilder& t) { t.Add(Sound(32760)); },
+       1,
+       32760,
+       0,
        {{"RINs", "7 left"}}},
       {"ten RINs left", [](RecordTypeBuilder& t) { t.Add(Sound(32757)); }, 1, 32757, 0, {}},
   };
@@ -144,16 +154,20 @@ TEST(SpaceCheck, RowsForEachSpaceFileProblem) {
   const std::vector<Case> cases = {
       {"header only, no gaps", [](RecordTypeBuilder& t) { t.SpaceHeaderOnly(); }, {}},
       {"end 0 with records", [](RecordTypeBuilder& t) { t.EndChunk(0); }, {"space|end wrong|position|6h|-6"}},
-      {"a free extent over one chunk of a record", [](RecordTypeBuilder& t) { t.FreeExtent(1, 1); },
+      {"a free extent over one chunk of a record",
+       [](RecordTypeBuilder& t) { t.FreeExtent(1, 1); },
        {"space|corrupt|overlap|1h|1"}},
       {"free extents overlapping by 2",
        [](RecordTypeBuilder& t) { t.FreeExtent(6, 5).FreeExtent(9, 4).EndChunk(13); },
        {"space|corrupt|overlap|9h|2"}},
-      {"empty slots before a used one", [](RecordTypeBuilder& t) { t.EmptySlot().EmptySlot().FreeExtent(0, 1); },
+      {"empty slots before a used one",
+       [](RecordTypeBuilder& t) { t.EmptySlot().EmptySlot().FreeExtent(0, 1); },
        {"space|corrupt|overlap|0h|1"}},
-      {"chunks claimed by nothing", [](RecordTypeBuilder& t) { t.FreeExtent(16, 84).EndChunk(100); },
+      {"chunks claimed by nothing",
+       [](RecordTypeBuilder& t) { t.FreeExtent(16, 84).EndChunk(100); },
        {"space|10% lost|not mapped| |10"}},
-      {"an end beyond what is claimed", [](RecordTypeBuilder& t) { t.EndChunk(8); },
+      {"an end beyond what is claimed",
+       [](RecordTypeBuilder& t) { t.EndChunk(8); },
        {"space|end wrong|position|6h|2", "space|25% lost|not mapped| |2"}},
       {"no space file", [](RecordTypeBuilder& t) { t.NoSpaceFile(); }, {"space|no file||0h"}},
   };
@@ -227,8 +241,9 @@ TEST(SizeTypeTest, ExpertScanFindsTheWrongSizeType) {
   CheckedDatabase checked(db, {.expert = true});
   EXPECT_EQ(checked.status, OpenStatus::WrongSizeType);
   EXPECT_EQ(checked.state.ScanMode, kScanStop);
-  EXPECT_EQ(checked.prompter.Texts(),
-            (std::vector<std::string>{"This database appears to have the wrong size-type\rit should have extension .tvg"}));
+  EXPECT_EQ(
+      checked.prompter.Texts(),
+      (std::vector<std::string>{"This database appears to have the wrong size-type\rit should have extension .tvg"}));
   EXPECT_EQ(checked.sheets.size(), 1u);
   EXPECT_TRUE(checked.dropped.count(0));
 
@@ -331,10 +346,14 @@ TEST(BuildRecordSheets, FoldersThatCannotBeChecked) {
   cases.push_back({"no size-type extension", DatabaseBuilder("oak.txt"), OpenStatus::NotDatabase, {}});
   cases.push_back({"no control.ged", DatabaseBuilder("oak.tav"), OpenStatus::NoDefinitionFile, {}});
   cases.back().db.NoGed();
-  cases.push_back({"incomplete control.ged", DatabaseBuilder("oak.tav"), OpenStatus::Incomplete,
+  cases.push_back({"incomplete control.ged",
+                   DatabaseBuilder("oak.tav"),
+                   OpenStatus::Incomplete,
                    {"File control.ged not complete"}});
   cases.back().db.Ged(GedText().Record("Person", {{"Name", "text"}}, true).NoEof());
-  cases.push_back({"no record types", DatabaseBuilder("oak.tav"), OpenStatus::NoRecordTypes,
+  cases.push_back({"no record types",
+                   DatabaseBuilder("oak.tav"),
+                   OpenStatus::NoRecordTypes,
                    {"No record-types defined\rPossible corrupt control.ged?"}});
   cases.back().db.Ged(GedText());
   for (Case& c : cases) {

@@ -15,7 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SettingsPath, PrefersAppdataThenXdgThenHome) {
-  struct Case { SettingsEnvironment env; const char* expected; };
+  struct Case {
+    SettingsEnvironment env;
+    const char* expected;
+  };
   const Case cases[] = {
       {{"/c/appdata", "/xdg", "/home/ann"}, "/c/appdata/Tavrin Software/ravkit.INI"},
       {{"", "/xdg", "/home/ann"}, "/xdg/Tavrin Software/ravkit.INI"},

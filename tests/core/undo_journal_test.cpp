@@ -203,8 +203,9 @@ TEST_F(Undo, TheJournalIsNoRecordTypeNoBackupEntryAndNoRestoreTarget) {
   WriteFileBytes(made / "oak.tav" / "rvk$undo" / "000001" / "change", "forged");
   WriteFileBytes(made / "oak.tav" / "control.ged", ReadFileBytes(checked_.folder / "control.ged"));
   const std::string archive = (checked_.tmp / "hostile.zip").string();
-  WriteArchive(archive, {{"oak.tav\\control.ged", (made / "oak.tav" / "control.ged").string()},
-                         {"oak.tav\\rvk$undo\\000001\\change", (made / "oak.tav" / "rvk$undo" / "000001" / "change").string()}});
+  WriteArchive(archive,
+               {{"oak.tav\\control.ged", (made / "oak.tav" / "control.ged").string()},
+                {"oak.tav\\rvk$undo\\000001\\change", (made / "oak.tav" / "rvk$undo" / "000001" / "change").string()}});
   EXPECT_EQ(RestoreFromArchive(Folder(), archive, false, checked_.prompter), RestoreResult::Restored);
   const auto list = UndoJournal(Folder()).List();
   ASSERT_EQ(list.size(), 2u);

@@ -56,7 +56,12 @@ TEST(Volumes, ParsesMountLinesAndDecodesEscapes) {
 TEST(Volumes, ListsTheDrivesAUserBrowsesWithTheirKinds) {
   FakeProbe probe;
   const auto volumes = VolumesFromMounts(ParseMountTable(kDesktopMounts), probe);
-  struct Expected { const char* root; DriveKind kind; const char* label; const char* fs; };
+  struct Expected {
+    const char* root;
+    DriveKind kind;
+    const char* label;
+    const char* fs;
+  };
   const Expected expected[] = {
       {"/", DriveKind::Fixed, "SYSTEM", "ext4"},
       {"/home", DriveKind::Fixed, "", "ext4"},
@@ -81,10 +86,9 @@ TEST(Volumes, ListsTheDrivesAUserBrowsesWithTheirKinds) {
 
 TEST(Volumes, CaseRulesFollowTheFileSystem) {
   FakeProbe probe;
-  const auto volumes = VolumesFromMounts(
-      ParseMountTable("/dev/sda1 / ext4 rw 0 0\n/dev/sdd1 /mnt/old msdos rw 0 0\n"
-                      "/dev/sde1 /mnt/win ntfs3 rw 0 0\n"),
-      probe);
+  const auto volumes = VolumesFromMounts(ParseMountTable("/dev/sda1 / ext4 rw 0 0\n/dev/sdd1 /mnt/old msdos rw 0 0\n"
+                                                         "/dev/sde1 /mnt/win ntfs3 rw 0 0\n"),
+                                         probe);
   ASSERT_EQ(volumes.size(), 3u);
   EXPECT_TRUE(volumes[0].case_sensitive && volumes[0].case_preserved);
   EXPECT_FALSE(volumes[1].case_sensitive || volumes[1].case_preserved);
@@ -116,7 +120,10 @@ TEST(Volumes, RunningSystemHasARoot) {
 TEST(Volumes, PathBelongsToTheDeepestVolume) {
   FakeProbe probe;
   const auto volumes = VolumesFromMounts(ParseMountTable(kDesktopMounts), probe);
-  struct Case { const char* path; const char* root; };
+  struct Case {
+    const char* path;
+    const char* root;
+  };
   const Case cases[] = {{"/", "/"},
                         {"/home", "/home"},
                         {"/home/ann/Tavrin", "/home"},

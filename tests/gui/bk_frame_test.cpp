@@ -181,9 +181,8 @@ TEST_F(BkFrameTest, WithoutASettingTheDataFolderIsTheBackupFolder) {
 // cut off in the font at hand.
 TEST_F(BkFrameTest, ControlsFitThePageWithoutOverlapping) {
   TBkFrame& frame = Frame();
-  const QWidgetList top = {frame.ArchivLabel, frame.DirectoryEdit, frame.BackupBut, frame.DelArchBut,
-                           frame.SortBox,     frame.BackupList,    frame.HelpBut,   frame.ImportBox,
-                           frame.RestoreBox};
+  const QWidgetList top = {frame.ArchivLabel, frame.DirectoryEdit, frame.BackupBut, frame.DelArchBut, frame.SortBox,
+                           frame.BackupList,  frame.HelpBut,       frame.ImportBox, frame.RestoreBox};
   const QRect page(0, 0, 764, 567);
   for (const QWidget* w : top) {
     EXPECT_TRUE(page.contains(w->geometry())) << w->objectName().toStdString() << " " << w->metaObject()->className();
@@ -216,10 +215,9 @@ TEST_F(BkFrameTest, ControlsFitThePageWithoutOverlapping) {
 
 TEST_F(BkFrameTest, TabOrderWalksTheControlsOnce) {
   TBkFrame& frame = Frame();
-  const QWidgetList expected = {frame.DirectoryEdit->Edit(), frame.BackupBut,    frame.DelArchBut,
-                                frame.RadioButAlpha,         frame.RadioButDate, frame.BackupList,
-                                frame.CtrlGed,               frame.RestoreBut,   frame.ImportArchive,
-                                frame.ImportDbase,           frame.BrowseBut,    frame.HelpBut};
+  const QWidgetList expected = {frame.DirectoryEdit->Edit(), frame.BackupBut,   frame.DelArchBut, frame.RadioButAlpha,
+                                frame.RadioButDate,          frame.BackupList,  frame.CtrlGed,    frame.RestoreBut,
+                                frame.ImportArchive,         frame.ImportDbase, frame.BrowseBut,  frame.HelpBut};
   QWidget* w = frame.DirectoryEdit->Edit();
   for (int i = 1; i < expected.size(); ++i) {
     w = w->nextInFocusChain();
@@ -232,9 +230,9 @@ TEST_F(BkFrameTest, ListInBothOrders) {
   Touch("b.tav(250101-1200).zip");
   Touch("a.tav(250102-0800).zip");
   Touch("a.tav.zip");
-  Touch("(a).zip");       // begins with a parenthesis: not listed
-  Touch(".a.tav.zip");    // hidden
-  Touch("a.tav.txt");     // no archive
+  Touch("(a).zip");     // begins with a parenthesis: not listed
+  Touch(".a.tav.zip");  // hidden
+  Touch("a.tav.txt");   // no archive
   fs::create_directory(BackupFolder() / "c.tav(250101-1200).zip");
   TBkFrame& frame = Frame();
   EXPECT_EQ(ListTexts(frame.BackupList),

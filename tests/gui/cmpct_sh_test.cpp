@@ -124,9 +124,7 @@ TEST_F(MaintenanceSheetTest, ShowsTheSizesOfTheScannedDatabase) {
     EXPECT_TRUE(sheet->SizeRadio[s]->isEnabled());
   }
   EXPECT_EQ(Row(0), (QStringList{"Record-type", "Records", "", "Data", ""}));
-  const auto kb = [&](int type) {
-    return QString::number(state->ChunkCount(type, 1) * 48 / 1000) + " kb";
-  };
+  const auto kb = [&](int type) { return QString::number(state->ChunkCount(type, 1) * 48 / 1000) + " kb"; };
   EXPECT_EQ(Row(1), (QStringList{"Person", "2", "0%", kb(0), "0%"}));
   EXPECT_EQ(Row(2), (QStringList{"Family", "2", "0%", kb(1), "0%"}));
   EXPECT_EQ(Row(3), (QStringList{"Source", "1", "0%", kb(2), "0%"}));
@@ -326,7 +324,8 @@ TEST_F(MaintenanceSheetTest, NewSizeCreatesTheResizedDatabaseBesideIt) {
   EXPECT_EQ(checked->RecordCount(0), 2);
   EXPECT_EQ(checked->RecordCount(2), 1);
   EXPECT_EQ(FilesIn(resized).size(), 2u + 3 * 3) << "control.ged, lists.dat and three files a record type";
-  EXPECT_EQ(Differences(FilesIn(Folder()), before), std::vector<std::string>{}) << "the open database is left as it was";
+  EXPECT_EQ(Differences(FilesIn(Folder()), before), std::vector<std::string>{})
+      << "the open database is left as it was";
   EXPECT_FALSE(fs::exists(Folder() / "rvk$bk"));
   EXPECT_TRUE(sheet->ProceedBut->isEnabled()) << "a second resize asks for another name";
   EXPECT_EQ(sheet->ProceedBut->text(), "New Size");

@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -83,7 +83,10 @@ TEST_F(DirListTest, OpenFolderShowsItsPathThenItsSubfoldersInCaseBlindOrder) {
   EXPECT_EQ(list.Directory(), Path("Data/Family"));
   EXPECT_EQ(changes.count(), 1);
   QStringList expected{"/"};
-  expected << base_.mid(1).split('/') << "Data" << "Family" << "Jones" << "smith";
+  expected << base_.mid(1).split('/') << "Data"
+           << "Family"
+           << "Jones"
+           << "smith";
   EXPECT_EQ(Texts(list), expected);
 
   const int family = Row(list, "Family");
@@ -128,7 +131,8 @@ TEST_F(DirListTest, ArrowsMoveAndEnterOpensTheFolder) {
 // Items are as wide as the list: no horizontal scroll bar, whether the list
 // needs a vertical one or, after going to a parent, no longer does.
 TEST_F(DirListTest, NoHorizontalScrollBarAfterGoingToTheParent) {
-  for (int i = 0; i < 40; ++i) std::filesystem::create_directories(Path(QStringLiteral("Data/Many/sub%1").arg(i)).toStdString());
+  for (int i = 0; i < 40; ++i)
+    std::filesystem::create_directories(Path(QStringLiteral("Data/Many/sub%1").arg(i)).toStdString());
   TDirectoryListBox list(nullptr, Volumes());
   list.resize(264, 200);
   list.show();
@@ -216,14 +220,14 @@ TEST_F(DirListTest, FolderThatCannotBeOpenedChangesNothing) {
 
 TEST_F(DirListTest, ComboListsTheDrivesWithLabelsInTheChosenCase) {
   TDriveComboBox combo(nullptr, Volumes());
-  EXPECT_EQ(Texts(combo), (QStringList{"/ [system]", Path("cd") + " [family cd]", Path("nas") + " //nas/family",
-                                       Path("usb")}));
+  EXPECT_EQ(Texts(combo),
+            (QStringList{"/ [system]", Path("cd") + " [family cd]", Path("nas") + " //nas/family", Path("usb")}));
   EXPECT_EQ(combo.ItemRoot(1), Path("cd"));
 
   QSignalSpy changes(&combo, &TDriveComboBox::OnChange);
   combo.SetTextCase(TTextCase::tcUpperCase);
-  EXPECT_EQ(Texts(combo), (QStringList{"/ [SYSTEM]", Path("cd") + " [FAMILY CD]", Path("nas") + " //NAS/FAMILY",
-                                       Path("usb")}));
+  EXPECT_EQ(Texts(combo),
+            (QStringList{"/ [SYSTEM]", Path("cd") + " [FAMILY CD]", Path("nas") + " //NAS/FAMILY", Path("usb")}));
   EXPECT_EQ(combo.currentIndex(), 0) << "the drive stays selected";
   EXPECT_EQ(changes.count(), 1);
 }
@@ -278,8 +282,8 @@ TEST_F(DirListTest, BindingIsForgottenWhenEitherSideGoes) {
 
 TEST_F(DirListTest, PicturesAndItemHeights) {
   TDriveComboBox combo(nullptr, Volumes());
-  for (DriveKind kind : {DriveKind::Removable, DriveKind::Fixed, DriveKind::Network, DriveKind::CdRom,
-                         DriveKind::RamDisk})
+  for (DriveKind kind :
+       {DriveKind::Removable, DriveKind::Fixed, DriveKind::Network, DriveKind::CdRom, DriveKind::RamDisk})
     EXPECT_EQ(combo.Picture(kind).size(), QSize(16, 11));
   EXPECT_GE(combo.ItemHeight(), 11);
   EXPECT_GE(combo.ItemHeight(), combo.fontMetrics().height());

@@ -32,12 +32,8 @@ inline QString Q(const std::filesystem::path& path) { return QFile::decodeName(p
 
 class FormTest : public ::testing::Test {
  protected:
-  FormTest() : home_(std::filesystem::canonical(tmp_.Path())) {
-    std::filesystem::create_directories(DataFolder());
-  }
-  ~FormTest() override {
-    form.reset();
-  }
+  FormTest() : home_(std::filesystem::canonical(tmp_.Path())) { std::filesystem::create_directories(DataFolder()); }
+  ~FormTest() override { form.reset(); }
 
   std::filesystem::path Home() const { return home_; }
   std::filesystem::path DataFolder() const { return home_ / "Tavrin"; }
@@ -128,9 +124,7 @@ class FormTest : public ::testing::Test {
 // A sound record type of three people.
 inline DatabaseBuilder SoundDatabase(const std::string& name = "oak.tav") {
   DatabaseBuilder db(name);
-  db.Ged(GedText()
-             .Record("Person", {{"Name", "text"}, {"Born", "date"}})
-             .Record("Place", {{"Town", "text"}}));
+  db.Ged(GedText().Record("Person", {{"Name", "text"}, {"Born", "date"}}).Record("Place", {{"Town", "text"}}));
   db.Type("Person")
       .Add(Record(1).Text(0, "Ann Smith"))
       .Add(Record(2).Text(0, "Bob Smith"))

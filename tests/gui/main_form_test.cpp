@@ -225,7 +225,8 @@ TEST_F(FormTest, SettingsAreWrittenAtCloseAndReadAtTheNextStart) {
 
 TEST_F(FormTest, SettingsThatAreNotNumbersReadAsDefaults) {
   std::filesystem::create_directories(SettingsFile().parent_path());
-  WriteFileBytes(SettingsFile(), "[Form]\r\nLeft=abc\r\nTop=\r\nexpert=yes\r\n[Folder]\r\nStartFolder=C:\\Tavrin\\\r\n");
+  WriteFileBytes(SettingsFile(),
+                 "[Form]\r\nLeft=abc\r\nTop=\r\nexpert=yes\r\n[Folder]\r\nStartFolder=C:\\Tavrin\\\r\n");
   Start();
   const QRect screen = form->screen()->geometry();
   EXPECT_EQ(form->pos(), QPoint((screen.width() - form->width()) / 2, (screen.height() - form->height()) / 2));
@@ -305,7 +306,8 @@ TEST_F(FormTest, WrongSizeTypeStopsTheBuildInExpertMode) {
   EXPECT_EQ(form->SheetCount(), 0);
   EXPECT_FALSE(form->MaintenanceBut->isEnabled());
   ASSERT_FALSE(prompter.Notices().empty());
-  EXPECT_EQ(prompter.Notices()[0].text, "This database appears to have the wrong size-type\rit should have extension .tvg");
+  EXPECT_EQ(prompter.Notices()[0].text,
+            "This database appears to have the wrong size-type\rit should have extension .tvg");
 }
 
 TEST_F(FormTest, ARecordTypeThatCannotBeScannedLosesItsSheet) {

@@ -53,7 +53,8 @@ TEST(QtPrompter, BoxShowsKindTextAndButtons) {
                         {NoticeKind::Error, QMessageBox::Critical, "Error"},
                         {NoticeKind::Confirmation, QMessageBox::Question, "Confirm"}};
   for (const Case& c : cases) {
-    const auto box = prompter.BuildBox(Question{c.kind, "Erase record RIN 12?\r(Note)", {Button::Ok, Button::Cancel}, 0});
+    const auto box =
+        prompter.BuildBox(Question{c.kind, "Erase record RIN 12?\r(Note)", {Button::Ok, Button::Cancel}, 0});
     EXPECT_EQ(box->icon(), c.icon);
     EXPECT_EQ(box->windowTitle(), c.title);
     EXPECT_EQ(box->text(), "Erase record RIN 12?\n(Note)");

@@ -36,7 +36,6 @@ class QtEnvironment : public ::testing::Environment {
   std::unique_ptr<rav::gui::ErrorReportingApplication> app_;
 };
 
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace

@@ -107,9 +107,9 @@ TEST_F(SheetTest, RepairButtonFollowsTheSelectedRow) {
     const char* title;
   };
   const Case cases[] = {
-      {"12", "&Use Record", true, true, "Text for RIN 12"},    // spare
-      {"5", "&Erase Record", true, true, "RIN 5 missing"},     // missing
-      {"30", "&Erase Record", false, true, "Text for RIN 30"}, // deleted
+      {"12", "&Use Record", true, true, "Text for RIN 12"},     // spare
+      {"5", "&Erase Record", true, true, "RIN 5 missing"},      // missing
+      {"30", "&Erase Record", false, true, "Text for RIN 30"},  // deleted
       {"12", "&Use Record", true, true, "Text for RIN 12"},
       {"space", "&Use Record", false, false, "Text for RIN 12"},  // neither caption nor title change
   };
@@ -140,8 +140,7 @@ TEST_F(SheetTest, CtrlCCopiesTheListWithCrLf) {
   TRecTabSh& sheet = Sheet(0);
   Select("5");
   QTest::keyClick(sheet.FieldList, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::clipboard()->text(),
-            "Tavrin Ravkit: elm.tav: Person\r\n\r\nField\tType\tRIN 5 missing\r\n");
+  EXPECT_EQ(QApplication::clipboard()->text(), "Tavrin Ravkit: elm.tav: Person\r\n\r\nField\tType\tRIN 5 missing\r\n");
 
   QTest::keyClick(sheet.RecordList, Qt::Key_C, Qt::ControlModifier);
   QString expected = "Tavrin Ravkit: elm.tav: Person\r\n\r\nRIN\tStatus";
@@ -288,8 +287,7 @@ TEST_F(SheetTest, PlainModeLongListNeedsNoHorizontalScrollBar) {
   EXPECT_EQ(Texts(Row(sheet.RecordList, "space")).value(1), "end wrong");
   EXPECT_TRUE(sheet.RecordList->verticalScrollBar()->isVisible());
   EXPECT_FALSE(sheet.RecordList->horizontalScrollBar()->isVisible());
-  EXPECT_LE(sheet.RecordList->columnWidth(0) + sheet.RecordList->columnWidth(1),
-            sheet.RecordList->viewport()->width());
+  EXPECT_LE(sheet.RecordList->columnWidth(0) + sheet.RecordList->columnWidth(1), sheet.RecordList->viewport()->width());
   EXPECT_EQ(sheet.RecordList->columnWidth(1), 70);
 }
 

@@ -106,7 +106,8 @@ class WindowPlace : public ::testing::Test {
     const std::string text = ReadFileBytes(Settings());
     auto value = [&](const std::string& key) {
       const size_t at = text.find(key + "=");
-      return at == std::string::npos ? std::string("?") : text.substr(at + key.size() + 1, text.find('\r', at) - at - key.size() - 1);
+      return at == std::string::npos ? std::string("?")
+                                     : text.substr(at + key.size() + 1, text.find('\r', at) - at - key.size() - 1);
     };
     return value("Left") + "," + value("Top");
   }

@@ -84,9 +84,9 @@ class RecordTypeBuilder {
   // Where things went, for the test's expectations.
   const std::string& Name() const { return name_; }
   int ChunkSize() const { return chunkSize_; }
-  uint16_t ChunkOf(int rin) const;          // of the indexed copy
+  uint16_t ChunkOf(int rin) const;  // of the indexed copy
   uint32_t PositionOf(int rin) const { return ChunkOf(rin) * static_cast<uint32_t>(chunkSize_); }
-  uint16_t LostChunkOf(int rin) const;      // of the first lost copy
+  uint16_t LostChunkOf(int rin) const;  // of the first lost copy
   uint32_t LostPositionOf(int rin) const { return LostChunkOf(rin) * static_cast<uint32_t>(chunkSize_); }
   // Chunks taken by the placed records (one past the highest).
   uint32_t ChunksUsed() const;

@@ -9,8 +9,12 @@ namespace fs = std::filesystem;
 DatabaseBuilder FuzzSeed() {
   DatabaseBuilder db("fuzz.tav");
   db.Ged(GedText()
-             .Record("Person", {{"Name", "text"}, {"Born", "date"}, {"Sex", "Sex"}, {"Notes", "longtext"},
-                                {"Lived", "Residence"}, {"Parent", "Person"}})
+             .Record("Person", {{"Name", "text"},
+                                {"Born", "date"},
+                                {"Sex", "Sex"},
+                                {"Notes", "longtext"},
+                                {"Lived", "Residence"},
+                                {"Parent", "Person"}})
              .Record("Place", {{"Name", "text"}, {"In", "Place"}})
              .Group("Residence", {{"Town", "text"}, {"From", "date"}, {"Also", "Residence"}})
              .Choice("Sex", {"Male", "Female"}));

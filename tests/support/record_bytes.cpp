@@ -30,9 +30,7 @@ uint32_t DateValue(int day, int month, int year, DateQualifier qualifier) {
          static_cast<uint32_t>(year & 0xFFF) << 16 | static_cast<uint32_t>(qualifier) << 30;
 }
 
-uint32_t QuarterDateValue(int quarter, int year) {
-  return DateValue(0, (quarter - 1) * 3 + 1, year) | 1u << 29;
-}
+uint32_t QuarterDateValue(int quarter, int year) { return DateValue(0, (quarter - 1) * 3 + 1, year) | 1u << 29; }
 
 Value Value::Link(uint16_t rin) {
   Value v;
@@ -87,9 +85,7 @@ uint8_t FieldRun<Self>::CheckedCode(int code) {
 template class FieldRun<Fields>;
 template class FieldRun<Record>;
 
-size_t Record::HeaderLength() const {
-  return 6 + (dataLength_ ? *dataLength_ : Bytes().size());
-}
+size_t Record::HeaderLength() const { return 6 + (dataLength_ ? *dataLength_ : Bytes().size()); }
 
 uint16_t Record::SpaceChunks(int chunkSize) const {
   if (space_) return *space_ & 0x7FFF;

@@ -42,9 +42,9 @@ struct Value {
   static Value Link(uint16_t rin);
   static Value Choice(uint8_t entry);
   static Value Date(uint32_t date);
-  static Value Text(std::string_view text);       // u8 length + bytes
-  static Value LongText(std::string_view text);   // u16 length + bytes
-  static Value Group(const Fields& members);      // u16 length + members
+  static Value Text(std::string_view text);      // u8 length + bytes
+  static Value LongText(std::string_view text);  // u16 length + bytes
+  static Value Group(const Fields& members);     // u16 length + members
   // A group whose length word says Length whatever its members hold.
   static Value GroupWithLength(uint16_t length, const Fields& members);
   static Value Raw(std::string_view bytes);
@@ -108,14 +108,32 @@ class Record : public FieldRun<Record> {
   explicit Record(int rin) : rin_(rin) {}
 
   // Header faults and explicit values.
-  Record& OwnRin(uint16_t rin) { ownRin_ = rin; return *this; }       // header RIN differs
-  Record& Deleted(bool on = true) { deleted_ = on; return *this; }    // bit 15 of Space
-  Record& Space(uint16_t chunks) { space_ = chunks; return *this; }   // bits 0-14 of Space
-  Record& DataLength(uint16_t length) { dataLength_ = length; return *this; }
+  Record& OwnRin(uint16_t rin) {
+    ownRin_ = rin;
+    return *this;
+  }  // header RIN differs
+  Record& Deleted(bool on = true) {
+    deleted_ = on;
+    return *this;
+  }  // bit 15 of Space
+  Record& Space(uint16_t chunks) {
+    space_ = chunks;
+    return *this;
+  }  // bits 0-14 of Space
+  Record& DataLength(uint16_t length) {
+    dataLength_ = length;
+    return *this;
+  }
   // Place the record at this chunk instead of after the one before it.
-  Record& AtChunk(uint16_t chunk) { chunk_ = chunk; return *this; }
+  Record& AtChunk(uint16_t chunk) {
+    chunk_ = chunk;
+    return *this;
+  }
   // The byte that fills the record's chunks after its fields (0x00 by default).
-  Record& Padding(uint8_t fill) { padding_ = fill; return *this; }
+  Record& Padding(uint8_t fill) {
+    padding_ = fill;
+    return *this;
+  }
 
   int Rin() const { return rin_; }
   std::optional<uint16_t> Chunk() const { return chunk_; }
