@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "maintenance/rebuild_files.h"
-#include "maintenance/saved_list.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 #include "platform/path.h"
@@ -80,93 +79,97 @@ class TRecordRebuild::IndexWriter {
 };
 
 TRecordRebuild::TRecordRebuild(RebuildTarget target, FileSystem& files, Prompter& prompter, RebuildProgress* progress)
-    : target_(std::move(target)), files_(files), prompter_(prompter), progress_(progress), recBuffer_(kRecBufferSize) {}
+    : target_(std::move(target)),
+      files_(files),
+      prompter_(prompter),
+      progress_(progress),
+      install_(target_, files, prompter),
+      recBuffer_(kRecBufferSize) {}
 
 // The record type's files and temporaries as named on the disk: a database
 // copied from a file system that ignores letter case may hold "person.dat",
 // and a rewrite keeps that name. Two names differing only in case throw.
-void TRecordRebuild::FindNames(const std::string& name) {
+void TRecordRebuild::FindNames(const std::string& name, RebuiltFiles& type) {
   const auto onDisk = [&](const std::string& file) { return FindName(files_, target_.dbFolder, file).value_or(file); };
+  type.name = name;
   for (size_t i = 0; i < kFinalExtensions.size(); ++i) {
-    finalNames_[i] = onDisk(name + kFinalExtensions[i]);
-    tempNames_[i] = onDisk(name + kTempExtensions[i]);
+    type.finalNames[i] = onDisk(name + kFinalExtensions[i]);
+    type.tempNames[i] = onDisk(name + kTempExtensions[i]);
   }
 }
-
-std::string TRecordRebuild::Final(size_t i) const { return FolderFile(target_.dbFolder, finalNames_[i]); }
-
-std::string TRecordRebuild::Temp(size_t i) const { return FolderFile(target_.dbFolder, tempNames_[i]); }
 
 void TRecordRebuild::Tell(const std::string& text) { prompter_.Notify(Notice{NoticeKind::Error, text, 0}); }
 
 bool TRecordRebuild::ProcessRecordType(const std::string& name) {
-  if (!IsPlainName(name)) throw Error("Invalid record-type name \"" + name + "\"");
-  FindNames(name);
-  Files files;
-  bool progressShown = false;
-  try {
-    files.oldIndex = files_.Open(Final(1), OpenMode::Read);
-    files.oldData = files_.Open(Final(0), OpenMode::Read);
-    files.newIndex = files_.Open(Temp(1), OpenMode::Replace);
-    files.newData = files_.Open(Temp(0), OpenMode::Replace);
-    nextChunk_ = 0;
-    if (progress_) progress_->ProgressStart(static_cast<int32_t>(files.oldIndex.Size() / 2 / 100));
-    progressShown = true;
-
-    IndexWriter index(files.newIndex);
-    const bool copied = CopyAll(files, index);
-    if (progress_) progress_->ProgressEnd();
-    progressShown = false;
-    CloseQuietly(files.oldData);
-    CloseQuietly(files.oldIndex);
-
-    bool installed = false;
-    if (copied) {
-      index.Finish();
-      PadData(files.newData);
-      files.newSpace = WriteSpaceFile();
-      // All three on the disk before the first of them is installed.
-      FlushFiles({&files.newData, &files.newIndex, &files.newSpace});
-      files.newData.Close();
-      files.newIndex.Close();
-      files.newSpace.Close();
-      installed = RenameFiles(name);
-    }
-    CloseAll(files);
-    if (!installed) RemoveTemporaries();
-    return installed;
-  } catch (...) {
-    if (progressShown && progress_) progress_->ProgressEnd();
-    CloseAll(files);
-    RemoveTemporaries();
-    throw;
-  }
+  std::optional<RebuiltFiles> built = Build(name);
+  if (!built) return false;
+  std::vector<RebuiltFiles> batch;
+  batch.push_back(std::move(*built));
+  const InstallResult result = Install(batch).front();
+  if (result.error) std::rethrow_exception(result.error);
+  return result.installed;
 }
 
-void TRecordRebuild::CloseAll(Files& files) {
-  CloseQuietly(files.oldData);
-  CloseQuietly(files.oldIndex);
-  CloseQuietly(files.newIndex);
-  CloseQuietly(files.newData);
-  CloseQuietly(files.newSpace);
+std::vector<InstallResult> TRecordRebuild::Install(std::vector<RebuiltFiles>& batch) { return install_.Install(batch); }
+
+std::optional<RebuiltFiles> TRecordRebuild::Build(const std::string& name) {
+  if (!IsPlainName(name)) throw Error("Invalid record-type name \"" + name + "\"");
+  RebuiltFiles type;
+  FindNames(name, type);
+  const auto path = [&](const std::string& file) { return FolderFile(target_.dbFolder, file); };
+  OldFiles old;
+  File& newData = type.files[0];
+  File& newIndex = type.files[1];
+  bool progressShown = false;
+  try {
+    old.index = files_.Open(path(type.finalNames[1]), OpenMode::Read);
+    old.data = files_.Open(path(type.finalNames[0]), OpenMode::Read);
+    newIndex = files_.Open(path(type.tempNames[1]), OpenMode::Replace);
+    newData = files_.Open(path(type.tempNames[0]), OpenMode::Replace);
+    nextChunk_ = 0;
+    if (progress_) progress_->ProgressStart(static_cast<int32_t>(old.index.Size() / 2 / 100));
+    progressShown = true;
+
+    IndexWriter index(newIndex);
+    const bool copied = CopyAll(old, newData, index);
+    if (progress_) progress_->ProgressEnd();
+    progressShown = false;
+    CloseQuietly(old.data);
+    CloseQuietly(old.index);
+    if (!copied) {
+      type.files = {};
+      RemoveTemporaries(type);
+      return std::nullopt;
+    }
+    index.Finish();
+    PadData(newData);
+    type.files[2] = WriteSpaceFile(path(type.tempNames[2]));
+    TRebuildInstall::FlushAhead(type);
+    return type;
+  } catch (...) {
+    if (progressShown && progress_) progress_->ProgressEnd();
+    old = OldFiles();
+    type.files = {};
+    RemoveTemporaries(type);
+    throw;
+  }
 }
 
 // Copies every record that the old index refers to. False when a record
 // could not be copied: the new files then lack it and must not be installed,
 // even when it was the last entry of the old index.
-bool TRecordRebuild::CopyAll(Files& files, IndexWriter& index) {
+bool TRecordRebuild::CopyAll(OldFiles& old, File& newData, IndexWriter& index) {
   uint8_t bytes[2];
-  for (int32_t rin = 1; files.oldIndex.Read(bytes, 2) == 2; ++rin) {
+  for (int32_t rin = 1; old.index.Read(bytes, 2) == 2; ++rin) {
     if (rin % 100 == 0 && progress_) progress_->ProgressStep();
     uint16_t entry = GetWord(bytes);
-    if (entry != kNoRecord && !CopyRecord(files, rin, entry)) return false;
+    if (entry != kNoRecord && !CopyRecord(old.data, newData, rin, entry)) return false;
     index.Append(entry);
   }
   return true;
 }
 
-bool TRecordRebuild::CopyRecord(Files& files, int32_t rin, uint16_t& position) {
-  File& oldData = files.oldData;
+bool TRecordRebuild::CopyRecord(File& oldData, File& newData, int32_t rin, uint16_t& position) {
   uint8_t header[kRecordHeaderSize];
   oldData.Seek(static_cast<uint64_t>(position) * static_cast<uint64_t>(target_.oldChunk));
   ReadExactly(oldData, header, sizeof header);
@@ -186,12 +189,12 @@ bool TRecordRebuild::CopyRecord(Files& files, int32_t rin, uint16_t& position) {
     return false;
   }
   PutWord(header + 2, static_cast<uint32_t>(chunks));
-  files.newData.Write(header, sizeof header);
+  newData.Write(header, sizeof header);
 
   const size_t body = static_cast<size_t>(chunks) * static_cast<size_t>(target_.newChunk) - kRecordHeaderSize;
   ReadExactly(oldData, recBuffer_.data(), static_cast<size_t>(length));
   std::memset(recBuffer_.data() + length, 0, body - static_cast<size_t>(length));
-  files.newData.Write(recBuffer_.data(), body);
+  newData.Write(recBuffer_.data(), body);
 
   position = static_cast<uint16_t>(nextChunk_);
   nextChunk_ += chunks;
@@ -205,153 +208,25 @@ void TRecordRebuild::PadData(File& data) {
   data.Write(recBuffer_.data(), static_cast<size_t>(padding));
 }
 
-File TRecordRebuild::WriteSpaceFile() {
+File TRecordRebuild::WriteSpaceFile(const std::string& path) {
   std::array<uint8_t, kSpaceEntries * 4> bytes;
   bytes.fill(0xFF);
   PutWord(bytes.data(), static_cast<uint32_t>(nextChunk_));
-  File file = files_.Open(Temp(2), OpenMode::Replace);
+  File file = files_.Open(path, OpenMode::Replace);
   file.Write(bytes.data(), bytes.size());
   return file;
 }
 
-bool TRecordRebuild::RenameFiles(const std::string& name) {
-  return target_.resizing ? InstallResized() : InstallInPlace(name);
-}
-
-bool TRecordRebuild::InstallResized() {
-  if (!Exists(target_.newFolder)) {
+void TRecordRebuild::RemoveTemporaries(const RebuiltFiles& type) {
+  for (const std::string& temp : type.tempNames) {
+    const std::string path = FolderFile(target_.dbFolder, temp);
+    if (files_.KindOf(path) == EntryKind::None) continue;
     try {
-      files_.CreateFolder(target_.newFolder);
+      files_.Remove(path);
     } catch (const FileError&) {
-      // told as the failed rename that follows
+      // what cannot be removed stays; the failure that led here is told
     }
   }
-  bool ok = true;
-  for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i)
-    ok = Renamed(Temp(i), FolderFile(target_.newFolder, finalNames_[i]));
-  ok = ok && FoldersFlushed({target_.newFolder});
-  if (!ok) Tell("Rename new files failed");
-  return ok;
-}
-
-// Moves each current file into the previous-version folder and the new file
-// into its place, and lists the moved files in the flag. On any failure the
-// moves are undone in reverse order, stopping at the first that fails: what
-// stays in the previous-version folder is then always a leading run of data,
-// index and space file, which the previous-version status finds and Restore
-// moves back.
-bool TRecordRebuild::InstallInPlace(const std::string& name) {
-  const std::string prev = PrevFolderOf(files_, target_.dbFolder);
-  if (!Exists(prev)) {
-    try {
-      files_.CreateFolder(prev);
-    } catch (const FileError&) {
-      // told as the failed rename that follows
-    }
-  }
-  for (const char* extension : kFinalExtensions) {
-    if (FindName(files_, prev, name + extension)) {
-      Tell("Previous back-up exists");
-      return false;
-    }
-  }
-
-  std::array<bool, 3> moved{}, installed{};
-  bool ok = true;
-  for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i) {
-    const std::string current = Final(i);
-    const bool spaceMissing = i == 2 && !Exists(current);  // a record type may lack its space file
-    if (!spaceMissing) ok = moved[i] = Renamed(current, FolderFile(prev, finalNames_[i]));
-    if (ok) ok = installed[i] = Renamed(Temp(i), current);
-  }
-  ok = ok && FoldersFlushed({prev, target_.dbFolder});
-  ok = ok && ListSaved(prev);
-  if (ok) return true;
-
-  Tell("RenameFiles failed");
-  bool undone = true;
-  for (size_t i = kFinalExtensions.size(); i-- > 0 && undone;) {
-    const std::string current = Final(i);
-    if (moved[i])
-      undone = Renamed(FolderFile(prev, finalNames_[i]), current);
-    else if (installed[i])
-      undone = Removed(current);
-  }
-  FoldersFlushed({target_.dbFolder, prev});
-  if (undone)
-    UnlistQuietly(prev);
-  else
-    ListSaved(prev);
-  return false;
-}
-
-// After an installation was undone, the flag may already list its files.
-void TRecordRebuild::UnlistQuietly(const std::string& prevFolder) {
-  if (!savedList_ || !Exists(FolderFile(prevFolder, kFlagFileName))) return;
-  try {
-    WriteSavedList(files_, prevFolder, *savedList_);
-  } catch (const Error&) {}
-}
-
-// Adds the files of the record type that lie in the previous-version folder
-// to the list in the flag. False when the list could not be written.
-bool TRecordRebuild::ListSaved(const std::string& prevFolder) {
-  try {
-    if (!savedList_) {
-      // Entries of an earlier run whose files are gone describe nothing.
-      std::vector<std::string> earlier;
-      for (const std::string& file : ReadSavedList(files_, prevFolder).value_or(std::vector<std::string>{}))
-        if (Exists(FolderFile(prevFolder, file))) earlier.push_back(file);
-      savedList_ = std::move(earlier);
-    }
-    std::vector<std::string> list = *savedList_;
-    for (const std::string& file : finalNames_)
-      if (Exists(FolderFile(prevFolder, file))) list.push_back(file);
-    WriteSavedList(files_, prevFolder, list);
-    if (!FoldersFlushed({prevFolder})) return false;
-    savedList_ = std::move(list);
-    return true;
-  } catch (const Error&) {
-    return false;
-  }
-}
-
-void TRecordRebuild::RemoveTemporaries() {
-  for (size_t i = 0; i < tempNames_.size(); ++i)
-    if (Exists(Temp(i))) Removed(Temp(i));
-}
-
-bool TRecordRebuild::Exists(const std::string& path) { return files_.KindOf(path) != EntryKind::None; }
-
-bool TRecordRebuild::Renamed(const std::string& from, const std::string& to) {
-  try {
-    MoveReplacing(files_, from, to);
-    return true;
-  } catch (const FileError&) {
-    return false;
-  }
-}
-
-bool TRecordRebuild::Removed(const std::string& path) {
-  try {
-    files_.Remove(path);
-    return true;
-  } catch (const FileError&) {
-    return false;
-  }
-}
-
-// Every folder is flushed, even after one has failed.
-bool TRecordRebuild::FoldersFlushed(const std::vector<std::string>& folders) {
-  bool ok = true;
-  for (const std::string& folder : folders) {
-    try {
-      files_.FlushFolder(folder);
-    } catch (const FileError&) {
-      ok = false;
-    }
-  }
-  return ok;
 }
 
 }  // namespace rav

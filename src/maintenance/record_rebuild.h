@@ -1,13 +1,11 @@
 #pragma once
 // The rebuild of one record type: its records are copied in RIN order into
-// new files, packed from chunk 0 in the target chunk size, and the new files
-// are installed either in place (the replaced files go to the
-// previous-version folder) or into the folder of a resized database.
+// new files, packed from chunk 0 in the target chunk size; the new files
+// are then installed (rebuild_install.h), alone or together with those of
+// other record types.
 //
-// Nothing of a record type is lost on any failure: the new files are on the
-// disk before the first rename, a failed installation moves the old files
-// back, and a record type whose rebuild fails keeps its files and leaves no
-// temporary file behind.
+// Nothing of a record type is lost on any failure: a record type whose
+// rebuild fails keeps its files and leaves no temporary file behind.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,18 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/rebuild_install.h"
 #include "platform/file_system.h"
 #include "platform/prompter.h"
 
 namespace rav {
-
-struct RebuildTarget {
-  std::string dbFolder;   // the database folder, without a trailing separator
-  int32_t oldChunk = 16;  // chunk size of the database's size type
-  int32_t newChunk = 16;  // chunk size to write
-  bool resizing = false;  // install into newFolder instead of in place
-  std::string newFolder;
-};
 
 // Receives the progress through the old index (once per 100 entries).
 class RebuildProgress {
@@ -46,43 +37,36 @@ class TRecordRebuild {
   // the prompter); file errors are thrown after the temporary files are gone.
   bool ProcessRecordType(const std::string& name);
 
+  // Writes the record type named Name into its temporary files, which are
+  // left open for the installation and on their way to the disk. Nothing when a record could not be
+  // copied (told through the prompter; the temporaries are removed); file
+  // errors are thrown after the temporary files are gone.
+  std::optional<RebuiltFiles> Build(const std::string& name);
+
+  // Installs record types built by Build, together (see TRebuildInstall).
+  std::vector<InstallResult> Install(std::vector<RebuiltFiles>& batch);
+
  private:
-  struct Files {
-    File oldIndex, oldData, newIndex, newData, newSpace;
+  struct OldFiles {
+    File index, data;
   };
   class IndexWriter;
 
-  bool CopyAll(Files& files, IndexWriter& index);
-  bool CopyRecord(Files& files, int32_t rin, uint16_t& position);
+  bool CopyAll(OldFiles& old, File& newData, IndexWriter& index);
+  bool CopyRecord(File& oldData, File& newData, int32_t rin, uint16_t& position);
   void PadData(File& data);
-  File WriteSpaceFile();
-  void CloseAll(Files& files);
-  bool RenameFiles(const std::string& name);
-  bool InstallInPlace(const std::string& name);
-  bool InstallResized();
-  bool ListSaved(const std::string& prevFolder);
-  void UnlistQuietly(const std::string& prevFolder);
-  void RemoveTemporaries();
-  bool Exists(const std::string& path);
-  bool Renamed(const std::string& from, const std::string& to);
-  bool Removed(const std::string& path);
-  bool FoldersFlushed(const std::vector<std::string>& folders);
-  void FindNames(const std::string& name);
-  // Data, index or space file (I = 0, 1, 2), and its temporary, in the database folder.
-  std::string Final(size_t i) const;
-  std::string Temp(size_t i) const;
+  File WriteSpaceFile(const std::string& path);
+  void FindNames(const std::string& name, RebuiltFiles& type);
+  void RemoveTemporaries(const RebuiltFiles& type);
   void Tell(const std::string& text);
 
   RebuildTarget target_;
   FileSystem& files_;
   Prompter& prompter_;
   RebuildProgress* progress_;
+  TRebuildInstall install_;
   std::vector<uint8_t> recBuffer_;
   int32_t nextChunk_ = 0;
-  // The names of the record type's files and temporaries on the disk.
-  std::array<std::string, 3> finalNames_, tempNames_;
-  // The files listed in the previous version's flag, once read.
-  std::optional<std::vector<std::string>> savedList_;
 };
 
 }  // namespace rav

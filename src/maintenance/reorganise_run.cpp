@@ -1,6 +1,7 @@
 #include "maintenance/reorganise_run.h"
 
 #include <cerrno>
+#include <exception>
 #include <optional>
 
 #include "maintenance/rebuild_files.h"
@@ -52,6 +53,16 @@ bool NamesDistinct(const TDBDef& defs, const std::string& dbFolder, FileSystem& 
   }
 }
 
+std::string MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
 }  // namespace
 
 const char* RebuildStatusText(RebuildStatus status) {
@@ -64,27 +75,48 @@ const char* RebuildStatusText(RebuildStatus status) {
   return "";
 }
 
+// Each record type is rebuilt into its temporary files in turn, and its
+// status told as soon as it failed; those rebuilt are then installed
+// together, and their statuses told in order.
 RunOutcome RunRebuilds(const TDBDef& defs, const RebuildTarget& target, FileSystem& ops, Prompter& prompter,
                        RunListener* listener) {
   RunOutcome outcome;
   outcome.started = true;
-  outcome.ok = true;
   TRecordRebuild rebuild(target, ops, prompter, listener);
   const std::vector<std::string> names = RecordTypeNames(defs);
-  for (size_t i = 0; i < names.size(); ++i) {
-    const int index = static_cast<int>(i);
-    if (listener) listener->RecordTypeStatus(index, names[i], RebuildStatus::Processing);
-    RebuildStatus status;
-    try {
-      status = rebuild.ProcessRecordType(names[i]) ? RebuildStatus::Ok : RebuildStatus::Failed;
-    } catch (const std::exception& e) {
-      prompter.Notify(Notice{NoticeKind::Error, std::string("Error in ProcessRecordType: ") + e.what(), kErrorHelp});
+  const auto tell = [&](size_t index, const std::exception_ptr& error, bool ok) {
+    RebuildStatus status = ok ? RebuildStatus::Ok : RebuildStatus::Failed;
+    if (error) {
       status = RebuildStatus::Error;
+      prompter.Notify(Notice{NoticeKind::Error, "Error in ProcessRecordType: " + MessageOf(error), kErrorHelp});
     }
-    if (status != RebuildStatus::Ok) outcome.ok = false;
-    outcome.recordTypes.push_back(RecordTypeOutcome{names[i], status});
-    if (listener) listener->RecordTypeStatus(index, names[i], status);
+    outcome.recordTypes[index].status = status;
+    if (listener) listener->RecordTypeStatus(static_cast<int>(index), names[index], status);
+  };
+
+  std::vector<RebuiltFiles> batch;
+  std::vector<size_t> batchIndex;
+  for (size_t i = 0; i < names.size(); ++i) {
+    outcome.recordTypes.push_back(RecordTypeOutcome{names[i], RebuildStatus::Processing});
+    if (listener) listener->RecordTypeStatus(static_cast<int>(i), names[i], RebuildStatus::Processing);
+    try {
+      std::optional<RebuiltFiles> built = rebuild.Build(names[i]);
+      if (!built) {
+        tell(i, nullptr, false);
+        continue;
+      }
+      batch.push_back(std::move(*built));
+      batchIndex.push_back(i);
+    } catch (const std::exception&) {
+      tell(i, std::current_exception(), false);
+    }
   }
+  const std::vector<InstallResult> results = rebuild.Install(batch);
+  for (size_t j = 0; j < results.size(); ++j) tell(batchIndex[j], results[j].error, results[j].installed);
+
+  outcome.ok = true;
+  for (const RecordTypeOutcome& t : outcome.recordTypes)
+    if (t.status != RebuildStatus::Ok) outcome.ok = false;
   return outcome;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "maintenance/resize_target.h"
 #include "maintenance/size_table.h"
 #include "maintenance_fixture.h"
+#include "support/failing_file_system.h"
 
 namespace rav::test {
 namespace {
@@ -58,9 +60,10 @@ TEST(ReorganiseRun, MiddleRecordTypeFailsTheOthersAreReorganised) {
   EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"header RIN 12 <> record rin 2"});
   EXPECT_EQ(prompter.Notices().at(0).kind, NoticeKind::Error);
   EXPECT_EQ(prompter.Notices().at(0).help, 0);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"0 Person processing", "progress 3", "0 Person OK",
-                                                 "1 Family processing", "progress 1", "1 Family failed",
-                                                 "2 Source processing", "progress 0", "2 Source OK"}));
+  // A failed rebuild is told at once; the others once all are installed.
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0 Person processing", "progress 3", "1 Family processing",
+                                                 "progress 1", "1 Family failed", "2 Source processing", "progress 0",
+                                                 "0 Person OK", "2 Source OK"}));
   EXPECT_EQ(log.steps, 3);
 
   // The failed record type keeps its files; the others' old files are kept.
@@ -86,6 +89,48 @@ TEST(ReorganiseRun, MiddleRecordTypeFailsTheOthersAreReorganised) {
   EXPECT_EQ(FilesIn(folder), before);
   EXPECT_FALSE(fs::exists(folder / "rvk$bk"));
   EXPECT_EQ(prev.Status().status, PrevStatus::None);
+}
+
+// The order in which the disk is asked: every new file is flushed before
+// any current file is moved, and the folders are flushed once, after the
+// last move and before the list in the flag is put in place.
+TEST(ReorganiseRun, NewFilesAreOnTheDiskBeforeAnyMoveAndTheFoldersAreFlushedOnce) {
+  TempFolder tmp;
+  const fs::path folder = ThreeTypes().Write(tmp.Path());
+  TDatabaseState state = ScannedState(folder);
+  FailingFileSystem ops;
+  SilentPrompter quiet;
+  ASSERT_TRUE(ReorganiseInPlace(state, ops, quiet).ok);
+
+  const std::vector<std::string> events = ops.Events();
+  const auto first = [&](const std::string& prefix) {
+    const auto at =
+        std::find_if(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    return at - events.begin();
+  };
+  const auto last = [&](const std::string& prefix) {
+    const auto at =
+        std::find_if(events.rbegin(), events.rend(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    return events.rend() - at - 1;
+  };
+  const std::string db = folder.string() + "/";
+  const std::string prev = db + "rvk$bk";
+  const auto firstMove = first("rename " + db);
+  for (const char* name : {"Person", "Family", "Source"}) {
+    for (const char* temp : {".da$", ".in$", ".sp$"}) {
+      const std::string path = db + name + temp;
+      EXPECT_LT(first("flush " + path), firstMove) << path;
+      EXPECT_LT(first("flush " + path), first("rename " + path)) << path;
+    }
+  }
+  const auto lastMove = last("rename " + db + "Source.sp$");
+  const auto dbFlushed = first("flush folder " + db.substr(0, db.size() - 1));
+  EXPECT_GT(dbFlushed, lastMove);
+  EXPECT_GT(first("flush folder " + prev), lastMove);
+  EXPECT_LT(dbFlushed, first("rename " + prev + "/flag"));
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [&](const std::string& e) { return e == "flush folder " + db.substr(0, db.size() - 1); }),
+            1);
 }
 
 TEST(ReorganiseRun, MissingIndexFileIsAnErrorAndTheRunGoesOn) {

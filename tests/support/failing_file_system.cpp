@@ -36,6 +36,7 @@ class FailingFile : public OpenFile {
   void Flush() override {
     owner_.Step(FaultStep::Flush, file_.Path());
     file_.Flush();
+    owner_.Record("flush " + file_.Path());
   }
   void Close() override {
     owner_.Step(FaultStep::Flush, file_.Path());
@@ -96,11 +97,13 @@ File FailingFileSystem::Open(const std::string& path, OpenMode mode) {
 void FailingFileSystem::Rename(const std::string& from, const std::string& to) {
   Step(FaultStep::Rename, from);
   real_.Rename(from, to);
+  Record("rename " + from + " -> " + to);
 }
 
 void FailingFileSystem::RenameNew(const std::string& from, const std::string& to) {
   Step(FaultStep::Rename, from);
   real_.RenameNew(from, to);
+  Record("rename " + from + " -> " + to);
 }
 
 void FailingFileSystem::Remove(const std::string& path) {
@@ -121,6 +124,17 @@ void FailingFileSystem::RemoveFolder(const std::string& path) {
 void FailingFileSystem::FlushFolder(const std::string& path) {
   Step(FaultStep::Flush, path);
   real_.FlushFolder(path);
+  Record("flush folder " + path);
+}
+
+std::vector<std::string> FailingFileSystem::Events() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return events_;
+}
+
+void FailingFileSystem::Record(const std::string& event) {
+  std::lock_guard<std::mutex> hold(lock_);
+  events_.push_back(event);
 }
 
 std::map<std::string, std::string> FolderSnapshot(const fs::path& folder) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -54,6 +55,11 @@ class FailingFileSystem : public FileSystem {
   // Counts a call of Step and throws when it is the one to fail.
   void Step(FaultStep step, const std::string& path);
 
+  // What was done, in order: "flush PATH" (a file put onto the disk),
+  // "flush folder PATH", "rename FROM -> TO".
+  std::vector<std::string> Events() const;
+  void Record(const std::string& event);
+
  private:
   FileSystem& real_;
   mutable std::mutex lock_;
@@ -63,6 +69,7 @@ class FailingFileSystem : public FileSystem {
   int code_ = ENOSPC;
   bool sticky_ = false;
   std::string failedPath_;
+  std::vector<std::string> events_;
 };
 
 // Every file below Folder with its bytes, and every folder (its name with

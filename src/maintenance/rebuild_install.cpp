@@ -1,0 +1,288 @@
+#include "maintenance/rebuild_install.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "maintenance/rebuild_files.h"
+#include "maintenance/saved_list.h"
+#include "platform/errors.h"
+#include "platform/file_actions.h"
+#include "platform/worker_threads.h"
+
+namespace rav {
+
+namespace {
+
+// A flush waits for the disk, not for a processor: the files of a batch
+// not yet flushed get a thread each, so that the system can put them out
+// together.
+constexpr size_t kMostFlushThreads = 32;
+
+}  // namespace
+
+TRebuildInstall::TRebuildInstall(const RebuildTarget& target, FileSystem& files, Prompter& prompter)
+    : target_(target), files_(files), prompter_(prompter) {}
+
+std::vector<InstallResult> TRebuildInstall::Install(std::vector<RebuiltFiles>& batch) {
+  std::vector<InstallResult> results(batch.size());
+  FlushAll(batch, results);
+  if (target_.resizing)
+    InstallResized(batch, results);
+  else
+    InstallInPlace(batch, results);
+  for (size_t t = 0; t < batch.size(); ++t)
+    if (!results[t].installed) RemoveTemporaries(batch[t]);
+  return results;
+}
+
+void TRebuildInstall::FlushAhead(RebuiltFiles& type) {
+  std::vector<OpenFile*> open;
+  for (File& file : type.files)
+    if (file.IsOpen()) open.push_back(&file.Inner());
+  const auto flush = [open] {
+    try {
+      for (OpenFile* file : open) file->Flush();
+      return std::exception_ptr();
+    } catch (...) {
+      return std::current_exception();
+    }
+  };
+  try {
+    type.flushing = std::async(std::launch::async, flush);
+  } catch (const std::system_error&) {
+    // no thread to be had: the files are flushed with the batch
+  }
+}
+
+// Every new file is on the disk and closed before the first one is moved:
+// a record type with a file that cannot be flushed or closed keeps its
+// old files.
+void TRebuildInstall::FlushAll(std::vector<RebuiltFiles>& batch, std::vector<InstallResult>& results) {
+  std::vector<File*> open;
+  std::vector<size_t> owner;
+  for (size_t t = 0; t < batch.size(); ++t) {
+    if (batch[t].flushing.valid()) {
+      results[t].error = batch[t].flushing.get();
+      continue;
+    }
+    for (File& file : batch[t].files) {
+      if (!file.IsOpen()) continue;
+      open.push_back(&file);
+      owner.push_back(t);
+    }
+  }
+  std::vector<std::exception_ptr> failures(open.size());
+  RunOnWorkers(
+      open.size(),
+      [&](size_t item, size_t) {
+        try {
+          open[item]->Flush();
+        } catch (...) {
+          failures[item] = std::current_exception();
+        }
+      },
+      std::min(open.size(), kMostFlushThreads));
+  for (size_t item = 0; item < open.size(); ++item)
+    if (failures[item] && !results[owner[item]].error) results[owner[item]].error = failures[item];
+  for (size_t t = 0; t < batch.size(); ++t) {
+    for (File& file : batch[t].files) {
+      try {
+        if (results[t].error)
+          file = File();
+        else if (file.IsOpen())
+          file.Close();
+      } catch (...) {
+        results[t].error = std::current_exception();
+      }
+    }
+  }
+}
+
+// The current files that a record type replaces must not meet files of an
+// earlier run that nobody restored or purged.
+bool TRebuildInstall::SavedBefore(const std::string& prev, const RebuiltFiles& type) {
+  for (const char* extension : kFinalExtensions)
+    if (FindName(files_, prev, type.name + extension)) return true;
+  return false;
+}
+
+// Each record type's current files are moved into the previous-version
+// folder and its new files into their places; a record type whose moves
+// fail is moved back at once. Then the two folders and the list in the
+// flag are flushed once for the whole batch; when that fails, every record
+// type is moved back. Each is moved back in reverse order, stopping at its
+// first move that fails: what stays in the previous-version folder is then
+// always a leading run of data, index and space file, which the
+// previous-version status finds and Restore moves back.
+void TRebuildInstall::InstallInPlace(const std::vector<RebuiltFiles>& batch, std::vector<InstallResult>& results) {
+  const std::string prev = PrevFolderOf(files_, target_.dbFolder);
+  if (!Exists(prev)) {
+    try {
+      files_.CreateFolder(prev);
+    } catch (const FileError&) {
+      // told as the failed rename that follows
+    }
+  }
+  std::vector<Moves> moves(batch.size());
+  std::vector<size_t> touched;
+  bool undone = true, anyInstalled = false;
+  for (size_t t = 0; t < batch.size(); ++t) {
+    if (results[t].error) continue;
+    if (SavedBefore(prev, batch[t])) {
+      Tell("Previous back-up exists");
+      continue;
+    }
+    touched.push_back(t);
+    results[t].installed = MoveIntoPlace(batch[t], prev, moves[t]);
+    anyInstalled = anyInstalled || results[t].installed;
+    if (results[t].installed) continue;
+    Tell("RenameFiles failed");
+    undone = MoveBack(batch[t], prev, moves[t]) && undone;
+  }
+  if (touched.empty()) return;
+  if (anyInstalled) {
+    if (FoldersFlushed({prev, target_.dbFolder}) && ListSaved(prev, batch, touched)) return;
+    Tell("RenameFiles failed");
+    for (size_t i = touched.size(); i-- > 0;) {
+      const size_t t = touched[i];
+      if (results[t].installed) undone = MoveBack(batch[t], prev, moves[t]) && undone;
+    }
+    for (InstallResult& result : results) result.installed = false;
+  }
+  FoldersFlushed({target_.dbFolder, prev});
+  if (undone)
+    UnlistQuietly(prev);
+  else
+    ListSaved(prev, batch, touched);
+}
+
+bool TRebuildInstall::MoveIntoPlace(const RebuiltFiles& type, const std::string& prev, Moves& moves) {
+  bool ok = true;
+  for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i) {
+    const std::string current = Final(type, i);
+    const bool spaceMissing = i == 2 && !Exists(current);  // a record type may lack its space file
+    if (!spaceMissing) ok = moves.moved[i] = Renamed(current, FolderFile(prev, type.finalNames[i]));
+    if (ok) ok = moves.installed[i] = Renamed(Temp(type, i), current);
+  }
+  return ok;
+}
+
+// Undoes the moves in reverse order, stopping at the first that fails.
+bool TRebuildInstall::MoveBack(const RebuiltFiles& type, const std::string& prev, Moves& moves) {
+  bool undone = true;
+  for (size_t i = kFinalExtensions.size(); i-- > 0 && undone;) {
+    const std::string current = Final(type, i);
+    if (moves.moved[i])
+      undone = Renamed(FolderFile(prev, type.finalNames[i]), current);
+    else if (moves.installed[i])
+      undone = Removed(current);
+    if (undone) moves.moved[i] = moves.installed[i] = false;
+  }
+  return undone;
+}
+
+void TRebuildInstall::InstallResized(const std::vector<RebuiltFiles>& batch, std::vector<InstallResult>& results) {
+  if (!Exists(target_.newFolder)) {
+    try {
+      files_.CreateFolder(target_.newFolder);
+    } catch (const FileError&) {
+      // told as the failed rename that follows
+    }
+  }
+  bool anyInstalled = false;
+  for (size_t t = 0; t < batch.size(); ++t) {
+    if (results[t].error) continue;
+    bool ok = true;
+    for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i)
+      ok = Renamed(Temp(batch[t], i), FolderFile(target_.newFolder, batch[t].finalNames[i]));
+    if (!ok) Tell("Rename new files failed");
+    results[t].installed = ok;
+    anyInstalled = anyInstalled || ok;
+  }
+  if (!anyInstalled || FoldersFlushed({target_.newFolder})) return;
+  Tell("Rename new files failed");
+  for (InstallResult& result : results) result.installed = false;
+}
+
+// After an installation was undone, the flag may already list its files.
+void TRebuildInstall::UnlistQuietly(const std::string& prev) {
+  if (!savedList_ || !Exists(FolderFile(prev, kFlagFileName))) return;
+  try {
+    WriteSavedList(files_, prev, *savedList_);
+  } catch (const Error&) {}
+}
+
+// Adds the files of the touched record types that lie in the
+// previous-version folder to the list in the flag. False when the list
+// could not be written.
+bool TRebuildInstall::ListSaved(const std::string& prev, const std::vector<RebuiltFiles>& batch,
+                                const std::vector<size_t>& touched) {
+  try {
+    if (!savedList_) {
+      // Entries of an earlier run whose files are gone describe nothing.
+      std::vector<std::string> earlier;
+      for (const std::string& file : ReadSavedList(files_, prev).value_or(std::vector<std::string>{}))
+        if (Exists(FolderFile(prev, file))) earlier.push_back(file);
+      savedList_ = std::move(earlier);
+    }
+    std::vector<std::string> list = *savedList_;
+    for (size_t t : touched)
+      for (const std::string& file : batch[t].finalNames)
+        if (Exists(FolderFile(prev, file))) list.push_back(file);
+    WriteSavedList(files_, prev, list);
+    savedList_ = std::move(list);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+void TRebuildInstall::RemoveTemporaries(const RebuiltFiles& type) {
+  for (size_t i = 0; i < type.tempNames.size(); ++i)
+    if (Exists(Temp(type, i))) Removed(Temp(type, i));
+}
+
+bool TRebuildInstall::Exists(const std::string& path) { return files_.KindOf(path) != EntryKind::None; }
+
+bool TRebuildInstall::Renamed(const std::string& from, const std::string& to) {
+  try {
+    MoveReplacing(files_, from, to);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool TRebuildInstall::Removed(const std::string& path) {
+  try {
+    files_.Remove(path);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+// Every folder is flushed, even after one has failed.
+bool TRebuildInstall::FoldersFlushed(const std::vector<std::string>& folders) {
+  bool ok = true;
+  for (const std::string& folder : folders) {
+    try {
+      files_.FlushFolder(folder);
+    } catch (const FileError&) {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+std::string TRebuildInstall::Final(const RebuiltFiles& type, size_t i) const {
+  return FolderFile(target_.dbFolder, type.finalNames[i]);
+}
+
+std::string TRebuildInstall::Temp(const RebuiltFiles& type, size_t i) const {
+  return FolderFile(target_.dbFolder, type.tempNames[i]);
+}
+
+void TRebuildInstall::Tell(const std::string& text) { prompter_.Notify(Notice{NoticeKind::Error, text, 0}); }
+
+}  // namespace rav
