@@ -1,6 +1,7 @@
 #include "records/record_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "app/database_state.h"
@@ -17,9 +18,9 @@ namespace {
 // can only come from damaged bytes and must not exhaust the stack.
 constexpr int kMaxNesting = 200;
 
-bool IsLink(int32_t t) { return t >= 0 && t <= 7; }
-bool IsGroup(int32_t t) { return t >= 8 && t <= 15; }
-bool IsChoice(int32_t t) { return t >= 16 && t <= 23; }
+constexpr bool IsLink(int32_t t) { return t >= 0 && t <= 7; }
+constexpr bool IsGroup(int32_t t) { return t >= 8 && t <= 15; }
+constexpr bool IsChoice(int32_t t) { return t >= 16 && t <= 23; }
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -35,13 +36,27 @@ struct ValueLayout {
   int prefix;
 };
 
-ValueLayout LayoutOf(int32_t type) {
+constexpr ValueLayout LayoutOfType(int32_t type) {
   if (IsLink(type)) return {2, 0};
   if (IsChoice(type)) return {1, 0};
   if (type == kDateType) return {4, 0};
   if (IsGroup(type) || type == kLongTextType) return {0, 2};
   if (type == kTextType) return {0, 1};
   return {0, 0};
+}
+
+// Looked up for every field of every record: one load from a table rather
+// than a chain of tests. Every type outside the table has no width.
+constexpr uint32_t kLayoutTypes = 32;
+constexpr std::array<ValueLayout, kLayoutTypes> kLayouts = [] {
+  std::array<ValueLayout, kLayoutTypes> table{};
+  for (uint32_t type = 0; type < kLayoutTypes; ++type) table[type] = LayoutOfType(static_cast<int32_t>(type));
+  return table;
+}();
+
+inline ValueLayout LayoutOf(int32_t type) {
+  const auto index = static_cast<uint32_t>(type);
+  return index < kLayoutTypes ? kLayouts[index] : ValueLayout{0, 0};
 }
 
 // Decodes fields the way DecodeField does without showing them, straight
