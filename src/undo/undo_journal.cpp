@@ -191,8 +191,9 @@ void UndoJournal::MarkUndoing(const std::string& changeFolder) {
 // a folder the change made is removed only while it is empty.
 // A patch's file gets its old time back with its old bytes; a pass resumed
 // after a crash between the two also gives the time to a file that already
-// holds the old bytes. A first pass leaves such a file alone: the change
-// never reached it.
+// holds the old bytes. A first pass gives it back only to such a file
+// touched since the change began: a write killed at its start changes the
+// file's time without changing a byte.
 void UndoJournal::Revert(const std::string& changeFolder, const ChangeRecord& record,
                          const std::vector<AfterState>* after, bool resumed) {
   for (auto p = record.Patches.rbegin(); p != record.Patches.rend(); ++p) {
@@ -200,7 +201,7 @@ void UndoJournal::Revert(const std::string& changeFolder, const ChangeRecord& re
     const std::optional<std::string> bytes = BytesAt(files_, path, *p);
     if (bytes == p->NewBytes && p->NewBytes != p->OldBytes) {
       WritePatch(files_, path, p->Offset, p->OldBytes);
-    } else if (!(resumed && bytes == p->OldBytes)) {
+    } else if (bytes != p->OldBytes || !(resumed || files_.Modified(path).Seconds + 1 >= record.Time)) {
       continue;
     }
     if (!SameTime(files_.Modified(path), p->OldTime)) files_.SetModified(path, p->OldTime);

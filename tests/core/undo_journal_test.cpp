@@ -413,6 +413,11 @@ TEST_F(Undo, KilledAtRandomPointsOfChangesAndUndosLosesNothing) {
     ASSERT_EQ(ReadFileBytes(index), held[changes][0]) << "run " << run;
     ASSERT_EQ(ReadFileBytes(data), held[changes][1]) << "run " << run;
     ASSERT_EQ(ReadFileBytes(lists), held[changes][2]) << "run " << run;
+    if (changes == 0) {
+      ASSERT_EQ(DatabaseFiles(checked_.folder), original)
+          << "run " << run << ", times included; said: "
+          << (checked_.prompter.Notices().empty() ? std::string("nothing") : checked_.prompter.Notices().front().text);
+    }
   }
   EXPECT_GT(settled, 0);  // some kills landed inside a change or an undo
   UndoJournal journal(Folder());

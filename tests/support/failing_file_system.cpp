@@ -30,7 +30,10 @@ class FailingFile : public OpenFile {
   }
   uint64_t Size() override { return file_.Size(); }
   FileTime Modified() override { return file_.Modified(); }
-  void SetModified(FileTime time) override { file_.SetModified(time); }
+  void SetModified(FileTime time) override {
+    owner_.WatchTime();
+    file_.SetModified(time);
+  }
   FileIdentity Identity() override { return file_.Identity(); }
   bool ReadOnly() override { return file_.ReadOnly(); }
   void Flush() override {
@@ -82,6 +85,7 @@ std::string FailingFileSystem::FailedPath() const {
 }
 
 void FailingFileSystem::Step(FaultStep step, const std::string& path) {
+  if (watcher_) watcher_();
   std::lock_guard<std::mutex> hold(lock_);
   const int call = ++calls_[step];
   if (failAt_ <= 0 || step != step_ || call < failAt_ || (call > failAt_ && !sticky_)) return;

@@ -50,10 +50,19 @@ class FailingFileSystem : public FileSystem {
   void RemoveFolder(const std::string& path) override;
   void FlushFolder(const std::string& path) override;
   FileTime Modified(const std::string& path) override { return real_.Modified(path); }
-  void SetModified(const std::string& path, FileTime time) override { real_.SetModified(path, time); }
+  void SetModified(const std::string& path, FileTime time) override {
+    WatchTime();
+    real_.SetModified(path, time);
+  }
 
   // Counts a call of Step and throws when it is the one to fail.
   void Step(FaultStep step, const std::string& path);
+  // Watcher is called before every step and every change of a time, from
+  // whichever thread makes it: a child can end itself at any one of them.
+  void WatchSteps(std::function<void()> watcher) { watcher_ = std::move(watcher); }
+  void WatchTime() {
+    if (watcher_) watcher_();
+  }
 
   // What was done, in order: "flush PATH" (a file put onto the disk),
   // "flush folder PATH", "rename FROM -> TO".
@@ -70,6 +79,7 @@ class FailingFileSystem : public FileSystem {
   bool sticky_ = false;
   std::string failedPath_;
   std::vector<std::string> events_;
+  std::function<void()> watcher_;
 };
 
 // Every file below Folder with its bytes, and every folder (its name with

@@ -7,12 +7,13 @@
 
 namespace rav::test {
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::filesystem::path& base) {
   // Making the folder fails when the name is taken, so a name another test
   // holds is never shared.
   std::random_device seed;
   std::mt19937_64 random(seed());
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int tries = 0; tries < 100; ++tries) {
     const std::filesystem::path candidate = base / ("ravtest-" + std::to_string(random() % 1000000000000ull));
     if (std::filesystem::create_directory(candidate)) {

@@ -10,6 +10,8 @@ namespace rav::test {
 class TempFolder {
  public:
   TempFolder();
+  // Inside Base rather than the system's temporary folder.
+  explicit TempFolder(const std::filesystem::path& base);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
