@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/file_actions.h"
 #include "platform/free_space.h"
@@ -107,12 +108,13 @@ bool IsSpecialFile(zip_t* archive, zip_uint64_t index) {
   return type != 0 && type != kUnixPlainFile && type != kUnixFolder;
 }
 
-// Every entry checked, before anything is written. Of several entries
-// with the same name the last wins, as it would when written in turn.
+// Every entry checked, before anything is written. Two entries of one name
+// are as unclear as two that differ only in case: which is meant cannot be
+// told, so the archive is faulty.
 std::vector<PlannedEntry> PlanExtraction(zip_t* archive) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   std::vector<PlannedEntry> plan;
-  std::map<std::vector<std::string>, size_t> fileSlots;
+  std::set<std::vector<std::string>> fileNames;
   std::map<std::string, std::vector<std::string>> caseKeys;
   for (zip_int64_t i = 0; i < count; ++i) {
     const zip_uint64_t index = static_cast<zip_uint64_t>(i);
@@ -137,11 +139,7 @@ std::vector<PlannedEntry> PlanExtraction(zip_t* archive) {
     if (!entry.folder) {
       const zip_uint64_t limit = IsTextFileName(entry.components.back()) ? kMaxTextFile : kMaxDatabaseFile;
       if (!(stat.valid & ZIP_STAT_SIZE) || entry.size > limit) throw ArchiveError(kFaultyArchive);
-      const auto [slot, added] = fileSlots.emplace(entry.components, plan.size());
-      if (!added) {
-        plan[slot->second] = std::move(entry);
-        continue;
-      }
+      if (!fileNames.insert(entry.components).second) throw ArchiveError(kFaultyArchive);
     }
     plan.push_back(std::move(entry));
   }

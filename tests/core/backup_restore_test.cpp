@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include "backup/archive_names.h"
 #include "backup/restore.h"
@@ -118,6 +123,72 @@ TEST_F(Restore, AFileThatCannotBeReplacedLeavesTheWholeDatabaseAsItWas) {
   EXPECT_FALSE(fs::exists(db / "Temp"));
   for (const auto& entry : fs::directory_iterator(db))
     EXPECT_EQ(entry.path().string().find('$'), std::string::npos) << entry.path();
+}
+
+// Sets or clears the immutable flag of Path; false where the file system or
+// the process's rights do not allow it (as in most containers).
+bool SetImmutable(const fs::path& path, bool immutable) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+// A full restore that cannot put one file in place, or whose archive names
+// one file twice in different case, leaves every byte of the folder as it was.
+TEST_F(Restore, OneFileThatCannotBeReplacedOrCaseTwinsLeaveTheFolderAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<test::ArchiveEntry> entries;  // empty: a back-up of a database of new records
+    std::function<bool(const fs::path&)> spoil;
+    std::function<void(const fs::path&)> mend;
+  };
+  const auto nothing = [](const fs::path&) { return true; };
+  const auto leave = [](const fs::path&) {};
+  const std::vector<Case> cases = {
+      {"control.ged and CONTROL.GED",
+       {{"oak.tav\\control.ged", "0 HEAD\r\n0 EOF\r\n"}, {"oak.tav\\CONTROL.GED", "0 HEAD\r\n0 EOF\r\n"}},
+       nothing,
+       leave},
+      {"Person.dat immutable",
+       {},
+       [](const fs::path& db) { return SetImmutable(db / "Person.dat", true); },
+       [](const fs::path& db) { SetImmutable(db / "Person.dat", false); }},
+  };
+  for (const Case& c : cases) {
+    const fs::path db = Database("oak.tav", {"Person", "Family"});
+    std::string archive = (tmp_ / "twins.zip").string();
+    if (c.entries.empty()) {
+      archive = ArchiveOf(tmp_, "oak.tav", {"Person", "Family"}, "new");
+    } else {
+      test::BuildArchive(archive, c.entries);
+    }
+    // The last case: the rest have run.
+    if (!c.spoil(db)) GTEST_SKIP() << c.what << " cannot be set up here";
+    const auto before = FolderContents(db);
+    std::string outcome;
+    try {
+      outcome = Run(db, archive, false) == RestoreResult::FaultyArchive ? "faulty" : "restored";
+    } catch (const InOutError& e) {
+      outcome = e.what();
+    }
+    c.mend(db);
+    EXPECT_TRUE(outcome == "faulty" || outcome.find((db / "Person.dat").string()) != std::string::npos)
+        << c.what << ": " << outcome;
+    EXPECT_EQ(FolderContents(db), before) << c.what;
+    EXPECT_FALSE(fs::exists(db / "Temp")) << c.what;
+    for (const auto& entry : fs::directory_iterator(db))
+      if (entry.path().filename() != "rvk$undo")
+        EXPECT_EQ(entry.path().string().find('$'), std::string::npos) << c.what << ": " << entry.path();
+    fs::remove_all(tmp_ / "data");
+    fs::remove_all(tmp_ / "made-new");
+  }
 }
 
 TEST_F(Restore, ControlGedOnlyTakesTheOtherDatabasesDefinitions) {
