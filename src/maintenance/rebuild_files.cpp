@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/rec_data.h"
+#include "platform/errors.h"
 #include "platform/file_actions.h"
 
 namespace rav {
@@ -15,7 +16,10 @@ std::string FolderFile(const std::string& folder, const std::string& name) {
 }
 
 std::string PrevFolderOf(FileSystem& files, const std::string& dbFolder) {
-  return FolderFile(dbFolder, FindName(files, dbFolder, kPrevFolderName).value_or(kPrevFolderName));
+  const std::string folder = FolderFile(dbFolder, FindName(files, dbFolder, kPrevFolderName).value_or(kPrevFolderName));
+  const EntryKind kind = files.KindOf(folder);
+  if (kind != EntryKind::None && kind != EntryKind::Folder) throw InOutError(folder + " is not a folder");
+  return folder;
 }
 
 std::vector<std::string> RecordTypeNames(const TDBDef& defs) {

@@ -34,7 +34,9 @@ inline constexpr size_t kRecBufferSize = 32106;
 // Folder + separator + Name.
 std::string FolderFile(const std::string& folder, const std::string& name);
 // The previous-version folder of a database folder, as named on the disk
-// whatever its letter case.
+// whatever its letter case. Throws InOutError naming it when something
+// other than a folder (a link to one elsewhere) stands under that name:
+// nothing of the database is ever moved into it or deleted from it.
 std::string PrevFolderOf(FileSystem& files, const std::string& dbFolder);
 // The names of the record types in definition order, up to the first empty one.
 std::vector<std::string> RecordTypeNames(const TDBDef& defs);

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 
+#include "backup_fixture.h"
 #include "maintenance/previous_version.h"
 #include "platform/file_system.h"
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 namespace rav::test {
@@ -32,6 +34,32 @@ TEST(PreviousVersionPaths, ANameThatLeavesTheFolderIsNeverTouched) {
     for (const char* ext : {".dat", ".ind", ".spc"})
       EXPECT_EQ(ReadFileBytes(tmp / (std::string("victim") + ext)), "keep");
     EXPECT_EQ(fs::exists(db / "Person.dat"), restore);
+  }
+}
+
+// A previous-version folder that is a link to a folder elsewhere: nothing
+// is moved into it, restored from it or deleted there, and the message
+// names it.
+TEST(PreviousVersionPaths, APreviousVersionFolderThatIsALinkIsRefused) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"reorganise"}, {"previous", "--purge"}, {"previous", "--restore"}, {"previous"}};
+  for (const auto& command : commands) {
+    TempFolder tmp;
+    const fs::path db = WriteDatabase(tmp.Path(), "oak.tav", {"Person"}, "old");
+    fs::create_directories(tmp / "outside");
+    for (const char* name : {"Person.dat", "Person.ind", "Person.spc", "flag", "precious"})
+      WriteFileBytes(tmp / "outside" / name, "keep");
+    fs::create_directory_symlink(tmp / "outside", db / "rvk$bk");
+    const auto outside = FolderContents(tmp / "outside");
+    const auto database = FolderContents(db);
+    std::vector<std::string> args = {command[0], db.string()};
+    args.insert(args.end(), command.begin() + 1, command.end());
+    const CliOutcome run = RunProgram(RAVKIT_CLI_PATH, args);
+    const std::string what = command[0] + (command.size() > 1 ? " " + command[1] : "");
+    EXPECT_NE(run.status, 0) << what;
+    EXPECT_NE(run.err.find("rvk$bk is not a folder"), std::string::npos) << what << ": " << run.err;
+    EXPECT_EQ(FolderContents(tmp / "outside"), outside) << what;
+    EXPECT_EQ(FolderContents(db), database) << what;
   }
 }
 
