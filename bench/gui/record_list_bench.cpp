@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   }
   QWidget window;
   window.resize(640, 600);
-  rav::gui::TRecTabSh sheet(state, quiet, &window, &window);
+  rav::gui::TRecTabSh sheet(state, state.Lock, quiet, &window, &window);
   sheet.resize(640, 600);
   uint8_t scanMode = rav::kScanOnly;
   if (!sheet.Scan().CheckRecords(folder, 0, scanMode, *state.DBDef)) return 1;

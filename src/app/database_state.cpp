@@ -2,10 +2,6 @@
 
 namespace rav {
 
-int32_t Percent(int32_t part, int32_t whole) {
-  return static_cast<int32_t>((static_cast<int64_t>(part) * 100 + whole / 2) / whole);
-}
-
 bool TDatabaseState::RecogniseSizeType(const std::string& folder) {
   const int sizeType = SizeTypeOfFolder(folder);
   if (sizeType < 0) return false;

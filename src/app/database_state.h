@@ -10,14 +10,11 @@
 #include "app/summary.h"
 #include "definitions/db_defs.h"
 #include "platform/folder_lock.h"
+#include "records/scan_state.h"
 
 namespace rav {
 
-inline constexpr uint8_t kScanOnly = 0;
-inline constexpr uint8_t kScanTestSize = 1;
-inline constexpr uint8_t kScanStop = 2;
-
-class TDatabaseState {
+class TDatabaseState final : public ScanState {
  public:
   TRecData RecData;
   uint8_t ScanMode = kScanOnly;
@@ -38,17 +35,28 @@ class TDatabaseState {
   // makes it exclusive for its duration (ExclusiveUse).
   FolderLock Lock;
 
-  int32_t ChunkSize() const { return kSizeTypes[SizeType].chunkSize; }
+  int32_t CurrentSizeType() const override { return SizeType; }
+  int32_t ChunkSize() const override { return kSizeTypes[SizeType].chunkSize; }
+  bool ExpertMode() const override { return Expert; }
+  bool ScanNotStopped() const override { return ScanMode != kScanStop; }
   int32_t RecordCount(int recType) const { return RecData.RecordCount(recType); }
   int32_t ChunkCount(int recType, int sizeType) const { return RecData.ChunkCount(recType, sizeType); }
-  void ResetRecordStats(int recType) { RecData.Reset(recType); }
-  void AddRecordStats(int recType, int32_t length) { RecData.Add(recType, length); }
-  bool ScanNotStopped() const { return ScanMode != kScanStop; }
+  int32_t ChunksInUse(int recType) const override { return ChunkCount(recType, SizeType); }
+  void ResetRecordStats(int recType) override { RecData.Reset(recType); }
+  void AddRecordStats(int recType, int32_t length) override { RecData.Add(recType, length); }
   bool RecogniseSizeType(const std::string& folder);
 
   // Draws nothing: records the record type's line, updates the error and
   // warning sets and flags, and tells the summary's listener.
-  void ShowSummaryLine(int recType, int32_t records, int32_t errors, int32_t warnings, const std::string& note);
+  void ShowSummaryLine(int recType, int32_t records, int32_t errors, int32_t warnings,
+                       const std::string& note) override;
+  void SpaceFileMissing() override { MissingSpace = true; }
+  // The closing advice then asks for a check in Kinhold; a reorganise that
+  // came before no longer vouches for the files.
+  void RecordsRepaired() override {
+    RecordsChanged = true;
+    Reorganised = false;
+  }
   // The Message label's advice for the current flags.
   std::string Advice() const;
   // The closing advice for the flags (empty: no box).
@@ -56,7 +64,5 @@ class TDatabaseState {
   // Shows the closing advice, if any, and clears the five flags it reads.
   void ShowVerdict(Prompter& prompter);
 };
-
-int32_t Percent(int32_t part, int32_t whole);
 
 }  // namespace rav

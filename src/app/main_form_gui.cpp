@@ -382,7 +382,7 @@ void TForm1::FreeRecordSheets() {
 void TForm1::CheckListsFile() { rav::CheckListsFile(state_.DBFolder, *prompter_, &state_.Lock); }
 
 TRecordTypeScan& TForm1::CreateSheet(int, const std::string& name) {
-  auto* sheet = new TRecTabSh(state_, *prompter_, this);
+  auto* sheet = new TRecTabSh(state_, state_.Lock, *prompter_, this);
   const QString caption = QStringFromAnsi(name);
   sheet->SetCaption(caption);
   recSheets_[sheetCount_++] = sheet;

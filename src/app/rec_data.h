@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/size_types.h"
+#include "records/size_types.h"
 
 namespace rav {
 

@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "app/database_lock.h"
-#include "app/size_types.h"
 #include "cli/json_report.h"
 #include "definitions/db_defs.h"
+#include "records/size_types.h"
 
 namespace rav::cli {
 

@@ -15,7 +15,6 @@
 #include "app/database_state.h"
 #include "app/design_layout_gui.h"
 #include "app/help_gui.h"
-#include "app/size_types.h"
 #include "maintenance/previous_version.h"
 #include "maintenance/rebuild_files.h"
 #include "maintenance/resize_target.h"
@@ -24,6 +23,7 @@
 #include "platform/errors.h"
 #include "platform/guarded_call.h"
 #include "platform/prompter.h"
+#include "records/size_types.h"
 #include "widgets/file_name_text_gui.h"
 
 namespace rav::gui {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/rec_data.h"
-#include "app/size_types.h"
 #include "maintenance/reorganise_run.h"
 #include "platform/file_system.h"
+#include "records/size_types.h"
 
 class QGroupBox;
 class QLabel;

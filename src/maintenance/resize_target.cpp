@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/size_types.h"
 #include "maintenance/rebuild_files.h"
+#include "records/size_types.h"
 
 namespace rav {
 

@@ -1,9 +1,9 @@
 // The search for lost records: records in the stretches of the data file
 // between the indexed records that no index entry points to any more.
-#include "app/database_state.h"
 #include "records/data_file.h"
 #include "records/record_check.h"
 #include "records/record_type_scan.h"
+#include "records/scan_state.h"
 
 namespace rav {
 

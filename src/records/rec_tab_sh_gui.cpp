@@ -18,13 +18,13 @@
 
 #include "app/ansi_text_gui.h"
 #include "app/database_lock.h"
-#include "app/database_state.h"
 #include "app/design_layout_gui.h"
 #include "app/help_gui.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 #include "platform/guarded_call.h"
 #include "records/record_repair.h"
+#include "records/scan_state.h"
 
 namespace rav::gui {
 
@@ -112,14 +112,15 @@ std::vector<Column> FieldColumns(bool expert) {
 
 }  // namespace
 
-TRecTabSh::TRecTabSh(TDatabaseState& state, Prompter& prompter, QWidget* mainWindow, QWidget* parent)
+TRecTabSh::TRecTabSh(ScanState& state, FolderLock& lock, Prompter& prompter, QWidget* mainWindow, QWidget* parent)
     : QWidget(parent),
       state_(state),
+      lock_(lock),
       prompter_(prompter),
       mainWindow_(mainWindow),
       scan_(state, prompter),
       chooseSaveName_(DefaultSaveName) {
-  expert_ = state_.Expert;
+  expert_ = state_.ExpertMode();
   const int mainHeight = mainWindow_ ? mainWindow_->height() : 600;
   BuildRecordList(expert_);
   BuildFieldList(expert_, mainHeight);
@@ -299,7 +300,7 @@ void TRecTabSh::ShowListing(const TFieldListing& listing) {
   FieldList->clear();
   const std::vector<Column> columns = FieldColumns(expert_);
   QList<QTreeWidgetItem*> items;
-  for (const TFieldRow& row : listing.rows) items.append(ListRow(row.Columns(state_.Expert), columns));
+  for (const TFieldRow& row : listing.rows) items.append(ListRow(row.Columns(state_.ExpertMode()), columns));
   FieldList->addTopLevelItems(items);
   FieldList->headerItem()->setText(FieldList->columnCount() - 1, QStringFromAnsi(listing.title));
   if (listing.shown) FieldList->show();
@@ -348,7 +349,7 @@ void TRecTabSh::EraseRecord() {
                          recordRows_->RemoveRow(row);
                        });
   TRecordRepair repair(scan_, state_, prompter_, view);
-  const ExclusiveUse use(state_.Lock, state_.DBFolder, useMode_ ? "use-spare" : "erase", prompter_);
+  const ExclusiveUse use(lock_, scan_.Folder(), useMode_ ? "use-spare" : "erase", prompter_);
   if (!use.Granted()) return;
   if (useMode_)
     repair.UseSpareRecord(key, curRin_);

@@ -22,8 +22,9 @@ class QTreeView;
 class QTreeWidget;
 
 namespace rav {
-class TDatabaseState;
+class FolderLock;
 class Prompter;
+class ScanState;
 }  // namespace rav
 
 namespace rav::gui {
@@ -36,8 +37,9 @@ class TRecTabSh : public QWidget, private ScanProgress {
 
  public:
   // MainWindow gives the caption that heads a saved or copied list and the
-  // height the field list is sized from.
-  TRecTabSh(TDatabaseState& state, Prompter& prompter, QWidget* mainWindow, QWidget* parent = nullptr);
+  // height the field list is sized from. Lock is the database's, held shared
+  // while it is open; a repair makes it exclusive for its duration.
+  TRecTabSh(ScanState& state, FolderLock& lock, Prompter& prompter, QWidget* mainWindow, QWidget* parent = nullptr);
   ~TRecTabSh() override;
 
   TRecordTypeScan& Scan() { return scan_; }
@@ -116,7 +118,8 @@ class TRecTabSh : public QWidget, private ScanProgress {
   void ScanStep() override;
   void ScanEnded() override;
 
-  TDatabaseState& state_;
+  ScanState& state_;
+  FolderLock& lock_;
   Prompter& prompter_;
   QWidget* mainWindow_;
   TRecordTypeScan scan_;

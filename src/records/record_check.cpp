@@ -4,10 +4,11 @@
 #include <array>
 #include <cstdio>
 
-#include "app/database_state.h"
+#include "definitions/db_defs.h"
 #include "records/data_file.h"
 #include "records/date_text.h"
 #include "records/gap_list.h"
+#include "records/scan_state.h"
 #include "records/space_map.h"
 
 namespace rav {
@@ -240,7 +241,7 @@ TRecordVerdict TRecordCheck::CheckRecord(int64_t pos, int32_t rin, bool display,
   }
   p_.maxEnd = std::max<int64_t>(p_.maxEnd, pos / chunk + space);
 
-  const bool expert = p_.state.Expert;
+  const bool expert = p_.state.ExpertMode();
   if (!display) {
     p_.state.AddRecordStats(recType_, static_cast<int32_t>(v.length));
     int32_t clashes = 0;

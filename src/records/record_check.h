@@ -11,7 +11,7 @@
 
 namespace rav {
 
-class TDatabaseState;
+class ScanState;
 class TDBDef;
 class TDataFile;
 class TSpaceMap;
@@ -29,7 +29,7 @@ struct TRecordVerdict {
 class TRecordCheck {
  public:
   struct Parts {
-    TDatabaseState& state;
+    ScanState& state;
     const TDBDef& defs;
     TDataFile& data;
     TSpaceMap& spaceMap;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "app/database_state.h"
 #include "platform/errors.h"
 #include "platform/path.h"
+#include "platform/prompter.h"
 #include "records/index_file.h"
+#include "records/scan_state.h"
 #include "undo/journalled_change.h"
 
 namespace rav {
@@ -24,8 +25,7 @@ bool Confirmed(Prompter& prompter, const std::string& text, std::vector<Button> 
 std::string TRecordRepair::DatabaseFolder() const { return sheet_.Folder(); }
 
 void TRecordRepair::MarkChanged() {
-  state_.RecordsChanged = true;
-  state_.Reorganised = false;
+  state_.RecordsRepaired();
   sheet_.Refresh();
 }
 

@@ -32,7 +32,7 @@ class TRecordRepair {
  public:
   // Each repair is recorded in the database's undo journal, and written
   // whole or not at all.
-  TRecordRepair(TRecordTypeScan& sheet, TDatabaseState& state, Prompter& prompter, RepairView& view,
+  TRecordRepair(TRecordTypeScan& sheet, ScanState& state, Prompter& prompter, RepairView& view,
                 FileSystem& files = SystemFiles())
       : sheet_(sheet), state_(state), prompter_(prompter), view_(view), files_(files) {}
 
@@ -48,7 +48,7 @@ class TRecordRepair {
   void MarkChanged();
 
   TRecordTypeScan& sheet_;
-  TDatabaseState& state_;
+  ScanState& state_;
   Prompter& prompter_;
   RepairView& view_;
   FileSystem& files_;

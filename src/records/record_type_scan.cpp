@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/database_state.h"
 #include "definitions/db_defs.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 #include "records/data_file.h"
 #include "records/index_file.h"
 #include "records/record_check.h"
+#include "records/scan_state.h"
+#include "records/size_types.h"
 
 namespace rav {
 
@@ -68,7 +69,7 @@ bool IsPlainRecordTypeName(const std::string& name) {
   return name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-TRecordTypeScan::TRecordTypeScan(TDatabaseState& state, Prompter& prompter) : state_(state), prompter_(prompter) {}
+TRecordTypeScan::TRecordTypeScan(ScanState& state, Prompter& prompter) : state_(state), prompter_(prompter) {}
 
 TRecordTypeScan::~TRecordTypeScan() = default;
 
@@ -168,7 +169,7 @@ uint8_t TRecordTypeScan::DetectSizeType() {
     }
   }
   if (best == 0 && score == -1) return kScanTestSize;
-  if (bestType == state_.SizeType) return kScanOnly;
+  if (bestType == state_.CurrentSizeType()) return kScanOnly;
   prompter_.Notify(Notice{NoticeKind::Error,
                           "This database appears to have the wrong size-type\rit should have extension " +
                               std::string(kSizeTypes[bestType].extension),
@@ -216,7 +217,7 @@ void TRecordTypeScan::ScanRecordType() {
   warnList_.Clear();
   gapList_.Clear(state_.ChunkSize());
   state_.ResetRecordStats(recType_);
-  const bool expert = state_.Expert;
+  const bool expert = state_.ExpertMode();
   if (expert) gapList_.AddEnd(0);
 
   while (curRin_ < entryCount) {
@@ -287,7 +288,7 @@ void TRecordTypeScan::AddCountRow(const char* word, int32_t n, int64_t pos, int6
 
 std::string TRecordTypeScan::UsageText() const {
   const int32_t used = Percent(static_cast<int32_t>(maxEnd_), kAddressableChunks);
-  const int32_t needed = Percent(state_.ChunkCount(recType_, state_.SizeType), kAddressableChunks);
+  const int32_t needed = Percent(state_.ChunksInUse(recType_), kAddressableChunks);
   if (used == needed) return std::to_string(used) + "%";
   return std::to_string(used) + "%/" + std::to_string(needed) + "%";
 }

@@ -17,7 +17,7 @@
 
 namespace rav {
 
-class TDatabaseState;
+class ScanState;
 class TDBDef;
 class TDataFile;
 class TIndexFile;
@@ -47,7 +47,7 @@ struct TFieldListing {
 
 class TRecordTypeScan {
  public:
-  TRecordTypeScan(TDatabaseState& state, Prompter& prompter);
+  TRecordTypeScan(ScanState& state, Prompter& prompter);
   ~TRecordTypeScan();
 
   void SetProgress(ScanProgress* progress) { progress_ = progress; }
@@ -109,7 +109,7 @@ class TRecordTypeScan {
   void ReportFailure(const std::exception& e);
   void AddRinInUse(int64_t rin);
 
-  TDatabaseState& state_;
+  ScanState& state_;
   Prompter& prompter_;
   const TDBDef* defs_ = nullptr;
   int recType_ = 0;

@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/database_state.h"
 #include "platform/errors.h"
 #include "platform/file_read.h"
+#include "platform/prompter.h"
 #include "records/record_type_scan.h"
+#include "records/scan_state.h"
 
 namespace rav {
 
@@ -42,7 +43,7 @@ void TRecordTypeScan::CheckSpaceFile() {
   } catch (const InOutError& e) {
     // Something that is no file in its place is not read, but named.
     if (e.what() == NotRegularText(spacePath_)) prompter_.Notify(Notice{NoticeKind::Warning, e.what(), 0});
-    state_.MissingSpace = true;
+    state_.SpaceFileMissing();
     ++counts_.warnings;
     AddRecordRow(kKeySpace, "no file", "", 0, 0);
     return;

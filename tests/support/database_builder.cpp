@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/size_types.h"
+#include "records/size_types.h"
 
 namespace rav::test {
 

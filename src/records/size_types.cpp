@@ -1,4 +1,4 @@
-#include "app/size_types.h"
+#include "records/size_types.h"
 
 #include <string>
 
