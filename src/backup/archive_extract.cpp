@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "backup/archive_reader.h"
 #include "platform/file_actions.h"
 #include "platform/free_space.h"
 #include "platform/path.h"
@@ -24,22 +25,16 @@ struct PlannedEntry {
   zip_uint64_t size;
 };
 
-struct ArchiveCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using ArchivePtr = std::unique_ptr<zip_t, ArchiveCloser>;
-
-ArchivePtr OpenArchive(const std::string& path) {
-  int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const std::string message = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    throw ArchiveError(message);
+// Nothing usable at the archive's path is a faulty archive, as a damaged
+// one is; any other failure to open it is the disk's, told as it is.
+ArchivePtr OpenForExtraction(FileSystem& files, const std::string& path) {
+  try {
+    return OpenArchive(files, path);
+  } catch (const FileError& e) {
+    const int code = e.Code();
+    if (code == ENOENT || code == ENOTDIR || code == EISDIR || code == ELOOP) throw ArchiveError(e.what());
+    throw ExtractDiskError(e);
   }
-  return ArchivePtr(archive);
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -233,7 +228,7 @@ void WriteFiles(FileSystem& files, const std::string& archivePath, zip_t* opened
     try {
       zip_t* archive = opened;
       if (worker > 0) {
-        if (!own[worker]) own[worker] = OpenArchive(archivePath);
+        if (!own[worker]) own[worker] = OpenArchive(files, archivePath);
         archive = own[worker].get();
       }
       const PlannedEntry& entry = plan[order[item]];
@@ -241,7 +236,7 @@ void WriteFiles(FileSystem& files, const std::string& archivePath, zip_t* opened
     } catch (const ArchiveError&) {
       throw;
     } catch (const FileError& e) {
-      throw ExtractWriteError(e);
+      throw ExtractDiskError(e);
     } catch (const std::exception& e) {
       throw ArchiveError(e.what());
     }
@@ -252,7 +247,7 @@ void WriteFiles(FileSystem& files, const std::string& archivePath, zip_t* opened
 
 std::vector<std::string> ExtractArchiveReportingCause(const std::string& archivePath, const std::string& folder,
                                                       FileSystem& files, const EntryFilter& wanted) {
-  ArchivePtr archive = OpenArchive(archivePath);
+  ArchivePtr archive = OpenForExtraction(files, archivePath);
   std::vector<PlannedEntry> plan = PlanExtraction(archive.get());
   if (wanted)
     plan.erase(std::remove_if(plan.begin(), plan.end(),
@@ -277,7 +272,7 @@ std::vector<std::string> ExtractArchiveReportingCause(const std::string& archive
         MakeFolders(files, folder, entry.components,
                     entry.folder ? entry.components.size() : entry.components.size() - 1);
     } catch (const FileError& e) {
-      throw ExtractWriteError(e);
+      throw ExtractDiskError(e);
     }
     WriteFiles(files, archivePath, archive.get(), plan, folder);
   } catch (...) {
@@ -292,25 +287,27 @@ std::vector<std::string> ExtractArchive(const std::string& archivePath, const st
                                         const EntryFilter& wanted) {
   try {
     return ExtractArchiveReportingCause(archivePath, folder, files, wanted);
-  } catch (const ExtractWriteError&) {
+  } catch (const ExtractDiskError&) {
     throw;
   } catch (const std::exception&) {
     throw ArchiveError(kFaultyArchive);
   }
 }
 
-std::vector<std::vector<std::string>> ArchiveFilePaths(const std::string& archivePath) {
+std::vector<std::vector<std::string>> ArchiveFilePaths(const std::string& archivePath, FileSystem& files) {
   try {
-    ArchivePtr archive = OpenArchive(archivePath);
+    ArchivePtr archive = OpenForExtraction(files, archivePath);
     std::vector<std::vector<std::string>> paths;
     for (const PlannedEntry& entry : PlanExtraction(archive.get()))
       if (!entry.folder) paths.push_back(entry.components);
     return paths;
+  } catch (const ExtractDiskError&) {
+    throw;
   } catch (const std::exception&) {
     throw ArchiveError(kFaultyArchive);
   }
 }
 
-ExtractWriteError::ExtractWriteError(const FileError& failure) : ArchiveError(failure.what()) {}
+ExtractDiskError::ExtractDiskError(const FileError& failure) : ArchiveError(failure.what()) {}
 
 }  // namespace rav

@@ -22,12 +22,13 @@ class ArchiveError : public Error {
   explicit ArchiveError(const std::string& message) : Error(message) {}
 };
 
-// A file or folder of the extraction that could not be written (a full
-// disk, a name taken by a folder): the archive itself may be sound. The
+// A failure of the disk, not of the archive: the archive's file could not
+// be opened, or a file or folder of the extraction not written (a full
+// disk, a name taken by a folder). The archive itself may be sound. The
 // message is the system's, followed by the path in parentheses.
-class ExtractWriteError : public ArchiveError {
+class ExtractDiskError : public ArchiveError {
  public:
-  explicit ExtractWriteError(const FileError& failure);
+  explicit ExtractDiskError(const FileError& failure);
 };
 
 // Which entries to extract, by their path below the folder; every entry
@@ -46,12 +47,15 @@ std::vector<std::string> ExtractArchiveReportingCause(const std::string& archive
                                                       const EntryFilter& wanted = {});
 
 // The same, with every failure of the archive reported as one ArchiveError
-// whose message is "Faulty ZIP archive"; a write failure is thrown as it is.
+// whose message is "Faulty ZIP archive"; a failure of the disk is thrown as
+// it is.
 std::vector<std::string> ExtractArchive(const std::string& archivePath, const std::string& folder,
                                         FileSystem& files = SystemFiles(), const EntryFilter& wanted = {});
 
 // The paths of the archive's files below the folder it would be extracted
-// into, checked as for an extraction; throws "Faulty ZIP archive".
-std::vector<std::vector<std::string>> ArchiveFilePaths(const std::string& archivePath);
+// into, checked as for an extraction; throws "Faulty ZIP archive", or
+// ExtractDiskError when the archive's file cannot be opened.
+std::vector<std::vector<std::string>> ArchiveFilePaths(const std::string& archivePath,
+                                                       FileSystem& files = SystemFiles());
 
 }  // namespace rav

@@ -166,7 +166,7 @@ ImportResult AddDatabaseFromZip(const std::string& archivePath, const std::strin
       result.Text = "Database " + result.Name + " added";
       return result;
     }
-    const std::vector<std::string> present = ListFolder(dataFolder, "*.t*", EntryKinds::FilesAndFolders);
+    const std::vector<std::string> present = ListFolder(dataFolder, "*.t*", EntryKinds::FilesAndFolders, files);
     const auto existing = FindEntry(present, result.Name);
     const auto backup = FindEntry(present, result.Name + ".bak");
     bool added = false;

@@ -1,10 +1,8 @@
 #include "backup/folder_entries.h"
 
-#include <filesystem>
+#include "platform/errors.h"
 
 namespace rav {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,12 +29,9 @@ bool MaskMatchesFrom(std::string_view name, std::string_view mask) {
   return m == mask.size();
 }
 
-bool KindWanted(const fs::directory_entry& entry, EntryKinds kinds) {
-  std::error_code ec;
-  const fs::file_status status = entry.symlink_status(ec);
-  if (ec) return false;
-  if (fs::is_regular_file(status)) return true;
-  return kinds == EntryKinds::FilesAndFolders && fs::is_directory(status);
+bool KindWanted(EntryKind kind, EntryKinds kinds) {
+  if (kind == EntryKind::File) return true;
+  return kinds == EntryKinds::FilesAndFolders && kind == EntryKind::Folder;
 }
 
 }  // namespace
@@ -45,15 +40,18 @@ bool MatchesMask(std::string_view name, std::string_view mask) { return MaskMatc
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
-std::vector<std::string> ListFolder(const std::string& folder, std::string_view mask, EntryKinds kinds) {
+std::vector<std::string> ListFolder(const std::string& folder, std::string_view mask, EntryKinds kinds,
+                                    FileSystem& files) {
+  std::vector<FolderEntry> entries;
+  try {
+    entries = files.List(folder);
+  } catch (const InOutError&) {
+    return {};
+  }
   std::vector<std::string> names;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return names;
-  for (const fs::directory_entry& entry : it) {
-    std::string name = entry.path().filename().string();
-    if (IsHiddenName(name) || !MatchesMask(name, mask) || !KindWanted(entry, kinds)) continue;
-    names.push_back(std::move(name));
+  for (FolderEntry& entry : entries) {
+    if (IsHiddenName(entry.Name) || !MatchesMask(entry.Name, mask) || !KindWanted(entry.Kind, kinds)) continue;
+    names.push_back(std::move(entry.Name));
   }
   return names;
 }

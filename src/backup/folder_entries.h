@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/path.h"
 
 namespace rav {
@@ -22,6 +23,7 @@ enum class EntryKinds { PlainFiles, FilesAndFolders };
 
 // Names of the entries of Folder that match Mask, in the file system's
 // order. A folder that does not exist or cannot be read gives no names.
-std::vector<std::string> ListFolder(const std::string& folder, std::string_view mask, EntryKinds kinds);
+std::vector<std::string> ListFolder(const std::string& folder, std::string_view mask, EntryKinds kinds,
+                                    FileSystem& files = SystemFiles());
 
 }  // namespace rav

@@ -168,9 +168,9 @@ void EmptyFile(FileSystem& files, const std::string& path) {
 
 // The number of plain "*.ind" files the archive holds in its database
 // folder Folder.
-uint16_t CountArchivedIndexFiles(const std::string& archivePath, const std::string& folder) {
+uint16_t CountArchivedIndexFiles(const std::string& archivePath, const std::string& folder, FileSystem& files) {
   uint16_t count = 0;
-  for (const std::vector<std::string>& path : ArchiveFilePaths(archivePath))
+  for (const std::vector<std::string>& path : ArchiveFilePaths(archivePath, files))
     if (path.size() == 2 && path[0] == folder && IsIndexFileName(path[1])) ++count;
   return count;
 }
@@ -182,8 +182,8 @@ bool IsArchivedControlGed(const std::vector<std::string>& components, bool folde
 
 RestoreResult RestoreControlGed(FileSystem& files, const std::string& dbFolder, const std::string& archivePath,
                                 const std::string& extracted, Prompter& prompter) {
-  const uint16_t baseCount = CountIndexFiles(dbFolder);
-  const uint16_t archiveCount = CountArchivedIndexFiles(archivePath, LastComponent(extracted));
+  const uint16_t baseCount = CountIndexFiles(dbFolder, files);
+  const uint16_t archiveCount = CountArchivedIndexFiles(archivePath, LastComponent(extracted), files);
   if (baseCount != archiveCount) {
     char text[160];
     std::snprintf(text, sizeof text,
@@ -219,12 +219,12 @@ std::string TempFolderOf(FileSystem& files, const std::string& dbFolder) {
   return PathOfName(files, dbFolder, kTempFolderName);
 }
 
-uint16_t CountIndexFiles(const std::string& folder) {
-  return static_cast<uint16_t>(ListFolder(folder, "*.ind", EntryKinds::PlainFiles).size());
+uint16_t CountIndexFiles(const std::string& folder, FileSystem& files) {
+  return static_cast<uint16_t>(ListFolder(folder, "*.ind", EntryKinds::PlainFiles, files).size());
 }
 
 bool DeleteFolderFiles(const std::string& folder, FileSystem& files) {
-  const std::vector<std::string> names = ListFolder(folder, "*", EntryKinds::PlainFiles);
+  const std::vector<std::string> names = ListFolder(folder, "*", EntryKinds::PlainFiles, files);
   for (const std::string& name : names) {
     try {
       files.Remove(JoinPath(folder, name));
@@ -235,9 +235,9 @@ bool DeleteFolderFiles(const std::string& folder, FileSystem& files) {
   return !names.empty();
 }
 
-std::optional<std::string> FindDatabaseFolder(const std::string& folder) {
-  for (const std::string& name : ListFolder(folder, kDatabaseMask, EntryKinds::FilesAndFolders))
-    if (SystemFiles().KindOf(JoinPath(folder, name)) == EntryKind::Folder) return name;
+std::optional<std::string> FindDatabaseFolder(const std::string& folder, FileSystem& files) {
+  for (const std::string& name : ListFolder(folder, kDatabaseMask, EntryKinds::FilesAndFolders, files))
+    if (files.KindOf(JoinPath(folder, name)) == EntryKind::Folder) return name;
   return std::nullopt;
 }
 
@@ -247,7 +247,7 @@ RestoreResult RestoreFromArchive(const std::string& dbFolder, const std::string&
   std::vector<std::string> extractedNames;
   try {
     extractedNames = ExtractArchive(archivePath, temp, files, controlGedOnly ? IsArchivedControlGed : EntryFilter());
-  } catch (const ExtractWriteError& e) {
+  } catch (const ExtractDiskError& e) {
     RemoveExtracted(files, temp, {});
     throw InOutError(kRestoreFailed + std::string(e.what()));
   } catch (const ArchiveError& e) {
@@ -256,7 +256,7 @@ RestoreResult RestoreFromArchive(const std::string& dbFolder, const std::string&
     return RestoreResult::FaultyArchive;
   }
   try {
-    const auto found = FindDatabaseFolder(temp);
+    const auto found = FindDatabaseFolder(temp, files);
     RestoreResult result = RestoreResult::NoDatabaseFolder;
     if (!found) {
       prompter.Notify({NoticeKind::Error, "The archive holds no database folder", kBackupHelpContext});

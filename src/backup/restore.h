@@ -26,7 +26,7 @@ enum class RestoreResult {
 };
 
 // The number of plain "*.ind" files in Folder.
-uint16_t CountIndexFiles(const std::string& folder);
+uint16_t CountIndexFiles(const std::string& folder, FileSystem& files = SystemFiles());
 
 // Deletes the plain files directly inside Folder, ignoring single failures;
 // true when there was at least one. Sub-folders are never touched.
@@ -34,7 +34,7 @@ bool DeleteFolderFiles(const std::string& folder, FileSystem& files = SystemFile
 
 // The first folder in Folder whose name matches the database folder mask
 // "*.t*", in the file system's order.
-std::optional<std::string> FindDatabaseFolder(const std::string& folder);
+std::optional<std::string> FindDatabaseFolder(const std::string& folder, FileSystem& files = SystemFiles());
 
 // Restores the archive into DBFolder. A full restore puts every file of the
 // archive's database folder in place of the database's file of that name,

@@ -39,6 +39,8 @@ std::string ParentFolder(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+bool IsAbsolutePath(const std::string& path) { return FileSystemPath(path).is_absolute(); }
+
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -16,6 +16,10 @@ std::string LastComponent(const std::string& path);
 // Path has no separator).
 std::string ParentFolder(const std::string& path);
 
+// Whether Path starts at a root (or, on Windows, a drive) rather than at
+// the current folder.
+bool IsAbsolutePath(const std::string& path);
+
 // A separator of a stored name on any platform: '/' or '\\'.
 bool IsPathSeparator(char c);
 

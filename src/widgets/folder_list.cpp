@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/process_info.h"
+#include "platform/real_path.h"
 
 namespace rav::dirlist {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -46,6 +45,23 @@ std::vector<std::string> Components(const std::string& folder_path) {
 
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
+// The text after the last separator: empty when Path ends in one.
+std::string FinalName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsSomethingButAFolder(const std::string& path) {
+  const EntryKind kind = KindFollowingLinks(path);
+  return kind != EntryKind::None && kind != EntryKind::Folder;
+}
+
+// A folder, or a link that leads to one: the list opens either.
+bool ShownAsFolder(const std::string& folder, const FolderEntry& entry) {
+  if (entry.Kind == EntryKind::Folder) return true;
+  return entry.Kind == EntryKind::Other && KindFollowingLinks(JoinPath(folder, entry.Name)) == EntryKind::Folder;
+}
+
 }  // namespace
 
 FolderListing BuildFolderListing(const std::string& folder_path, const std::vector<std::string>& subfolders) {
@@ -71,14 +87,15 @@ std::string ItemFolder(const FolderListing& listing, const std::string& folder_p
 }
 
 std::vector<std::string> ListSubfolders(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code type_ec;
-    if (name.empty() || name[0] == '.' || !it->is_directory(type_ec)) continue;
-    names.push_back(name);
+  std::vector<FolderEntry> entries;
+  try {
+    entries = SystemFiles().List(folder);
+  } catch (const InOutError&) {
+    return {};
   }
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : entries)
+    if (!entry.Name.empty() && entry.Name[0] != '.' && ShownAsFolder(folder, entry)) names.push_back(entry.Name);
   std::sort(names.begin(), names.end(), LessIgnoringCase);
   return names;
 }
@@ -88,21 +105,21 @@ int FolderDepth(const std::string& path) { return static_cast<int>(std::count(pa
 std::string ResolveFolder(const std::string& current, const std::string& requested) {
   std::string text = requested;
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
-  fs::path target = fs::path(text).is_absolute() ? fs::path(text) : fs::path(current) / text;
+  std::string target = IsAbsolutePath(text) ? text : JoinPath(current, text);
 
   // A file, or a pattern, names the folder that holds it.
-  std::error_code ec;
-  const std::string last = target.filename().string();
-  if (!last.empty() && (HasWildcard(last) || (fs::exists(target, ec) && !fs::is_directory(target, ec))))
-    target = target.parent_path();
+  const std::string last = FinalName(target);
+  if (!last.empty() && (HasWildcard(last) || IsSomethingButAFolder(target))) target = ParentFolder(target);
 
-  const fs::file_status status = fs::status(target, ec);
-  if (ec || !fs::exists(status)) ThrowCannotOpen(target.string(), ENOENT);
-  if (!fs::is_directory(status)) ThrowCannotOpen(target.string(), ENOTDIR);
-  if (const int refusal = FolderEntryRefusal(target.string())) ThrowCannotOpen(target.string(), refusal);
-  const fs::path real = fs::canonical(target, ec);
-  if (ec) ThrowCannotOpen(target.string(), ec.value());
-  return real.string();
+  const EntryKind kind = KindFollowingLinks(target);
+  if (kind == EntryKind::None) ThrowCannotOpen(target, ENOENT);
+  if (kind != EntryKind::Folder) ThrowCannotOpen(target, ENOTDIR);
+  if (const int refusal = FolderEntryRefusal(target)) ThrowCannotOpen(target, refusal);
+  try {
+    return RealPath(target);
+  } catch (const FileError& e) {
+    ThrowCannotOpen(target, e.Code());
+  }
 }
 
 }  // namespace rav::dirlist
