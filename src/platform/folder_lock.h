@@ -34,9 +34,17 @@ class FolderLock {
   void Release();
 
  private:
+  // The system's handle on the lock file, made and freed by the system's
+  // side of the lock alone.
   struct Impl;
-  explicit FolderLock(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  struct ImplDeleter {
+    void operator()(Impl* impl) const;
+  };
+  using ImplPtr = std::unique_ptr<Impl, ImplDeleter>;
+  FolderLock(ImplPtr impl, LockMode mode);
+
+  ImplPtr impl_;
+  LockMode mode_ = LockMode::Shared;
   friend LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::string& activity);
 };
 

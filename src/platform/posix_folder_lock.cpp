@@ -9,20 +9,16 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/lock_activity.h"
 
 namespace rav {
 
 namespace {
 
-// What the holder does, written over the start of the lock file in one
-// write of fixed length, so that a reader never sees it half changed.
-constexpr size_t kActivityLength = 64;
-
 int FlockOperation(LockMode mode) { return (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB; }
 
 void WriteActivity(int fd, const std::string& activity) {
-  std::string record = activity.substr(0, kActivityLength);
-  record.resize(kActivityLength, ' ');
+  const std::string record = ActivityRecord(activity);
   // A lock file opened read-only cannot say it; the refusal is then vaguer.
   [[maybe_unused]] const ssize_t put = ::pwrite(fd, record.data(), record.size(), 0);
 }
@@ -31,12 +27,7 @@ std::string ReadActivity(int fd) {
   char bytes[kActivityLength];
   const ssize_t got = ::pread(fd, bytes, sizeof bytes, 0);
   if (got <= 0) return "";
-  std::string text(bytes, static_cast<size_t>(got));
-  const size_t end = text.find_last_not_of(std::string(" \0\r\n", 4));
-  text.resize(end == std::string::npos ? 0 : end + 1);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  return text;
+  return ActivityOfRecord(std::string_view(bytes, static_cast<size_t>(got)));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -54,40 +45,29 @@ int OpenLockFile(const std::string& path) {
 struct FolderLock::Impl {
   int fd = -1;
   std::string path;
-  LockMode mode = LockMode::Shared;
+  Impl(int fd, std::string path) : fd(fd), path(std::move(path)) {}
   ~Impl() {
     if (fd >= 0) ::close(fd);
   }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  Impl(Impl&&) = delete;
+  Impl& operator=(Impl&&) = delete;
 };
 
-FolderLock::FolderLock() = default;
-FolderLock::FolderLock(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-FolderLock::~FolderLock() { Release(); }
-FolderLock::FolderLock(FolderLock&& other) noexcept = default;
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    impl_ = std::move(other.impl_);
-  }
-  return *this;
-}
-
-bool FolderLock::Held() const { return impl_ != nullptr; }
-
-LockMode FolderLock::Mode() const { return impl_ ? impl_->mode : LockMode::Shared; }
+void FolderLock::ImplDeleter::operator()(Impl* impl) const { delete impl; }
 
 bool FolderLock::ChangeMode(LockMode mode, const std::string& activity, std::string* holder) {
   if (!impl_) return false;
-  if (mode != impl_->mode) {
+  if (mode != mode_) {
     // The system gives up the old lock before it tries the new one, so a
     // refused change takes the old mode back at once.
     if (::flock(impl_->fd, FlockOperation(mode)) != 0) {
       if (holder) *holder = ReadActivity(impl_->fd);
-      if (::flock(impl_->fd, FlockOperation(impl_->mode)) != 0) impl_.reset();
+      if (::flock(impl_->fd, FlockOperation(mode_)) != 0) impl_.reset();
       return false;
     }
-    impl_->mode = mode;
+    mode_ = mode;
   }
   WriteActivity(impl_->fd, activity);
   return true;
@@ -119,10 +99,7 @@ LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::s
       if (err == ELOOP || err == ENXIO) throw InOutError(path + " is not a regular file");
       throw InOutError(path + ": " + InOutError::FromErrno(err).what());
     }
-    auto impl = std::make_unique<FolderLock::Impl>();
-    impl->fd = fd;
-    impl->path = path;
-    impl->mode = mode;
+    FolderLock::ImplPtr impl(new FolderLock::Impl(fd, path));
     struct stat held {};
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) throw InOutError(path + " is not a regular file");
     // A reader that finds others reading leaves their word in the file: it
@@ -138,7 +115,7 @@ LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::s
     struct stat onDisk {};
     if (::lstat(path.c_str(), &onDisk) != 0 || !SameFile(held, onDisk)) continue;
     if (alone) WriteActivity(fd, activity);
-    attempt.lock = FolderLock(std::move(impl));
+    attempt.lock = FolderLock(std::move(impl), mode);
     return attempt;
   }
   return attempt;

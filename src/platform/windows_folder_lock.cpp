@@ -5,13 +5,13 @@
 
 #include "platform/errors.h"
 #include "platform/folder_lock.h"
+#include "platform/lock_activity.h"
 #include "platform/windows_text.h"
 
 namespace rav {
 
 namespace {
 
-constexpr size_t kActivityLength = 64;
 constexpr DWORD kLockOffsetHigh = 0x40000000;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -33,8 +33,7 @@ void Unlock(HANDLE file) {
 }
 
 void WriteActivity(HANDLE file, const std::string& activity) {
-  std::string record = activity.substr(0, kActivityLength);
-  record.resize(kActivityLength, ' ');
+  const std::string record = ActivityRecord(activity);
   OVERLAPPED at{};
   DWORD put = 0;
   // A lock file opened read-only cannot say it; the refusal is then vaguer.
@@ -46,12 +45,7 @@ std::string ReadActivity(HANDLE file) {
   OVERLAPPED at{};
   DWORD got = 0;
   if (!::ReadFile(file, bytes, sizeof bytes, &got, &at) || got == 0) return "";
-  std::string text(bytes, got);
-  const size_t end = text.find_last_not_of(std::string(" \0\r\n", 4));
-  text.resize(end == std::string::npos ? 0 : end + 1);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  return text;
+  return ActivityOfRecord(std::string_view(bytes, got));
 }
 
 bool IsPlainFile(HANDLE file) {
@@ -85,41 +79,30 @@ void RemoveOpenFile(HANDLE file) {
 
 struct FolderLock::Impl {
   HANDLE file = INVALID_HANDLE_VALUE;
-  LockMode mode = LockMode::Shared;
+  explicit Impl(HANDLE file) : file(file) {}
   ~Impl() {
     if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
   }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  Impl(Impl&&) = delete;
+  Impl& operator=(Impl&&) = delete;
 };
 
-FolderLock::FolderLock() = default;
-FolderLock::FolderLock(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-FolderLock::~FolderLock() { Release(); }
-FolderLock::FolderLock(FolderLock&& other) noexcept = default;
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    impl_ = std::move(other.impl_);
-  }
-  return *this;
-}
-
-bool FolderLock::Held() const { return impl_ != nullptr; }
-
-LockMode FolderLock::Mode() const { return impl_ ? impl_->mode : LockMode::Shared; }
+void FolderLock::ImplDeleter::operator()(Impl* impl) const { delete impl; }
 
 bool FolderLock::ChangeMode(LockMode mode, const std::string& activity, std::string* holder) {
   if (!impl_) return false;
-  if (mode != impl_->mode) {
+  if (mode != mode_) {
     // The system cannot change a lock in place: the old one goes first, and
     // a refused change takes it back at once.
     Unlock(impl_->file);
     if (!Lock(impl_->file, mode)) {
       if (holder) *holder = ReadActivity(impl_->file);
-      if (!Lock(impl_->file, impl_->mode)) impl_.reset();
+      if (!Lock(impl_->file, mode_)) impl_.reset();
       return false;
     }
-    impl_->mode = mode;
+    mode_ = mode;
   }
   WriteActivity(impl_->file, activity);
   return true;
@@ -151,9 +134,7 @@ LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::s
       if (readOnly && error == ERROR_FILE_NOT_FOUND) return attempt;
       throw InOutError(path + ": " + InOutError::FromErrno(ErrnoFromWin32(error)).what());
     }
-    auto impl = std::make_unique<FolderLock::Impl>();
-    impl->file = file;
-    impl->mode = mode;
+    FolderLock::ImplPtr impl(new FolderLock::Impl(file));
     if (!IsPlainFile(file)) throw InOutError(path + " is not a regular file");
     // A reader that finds others reading leaves their word in the file.
     const bool alone = Lock(file, LockMode::Exclusive);
@@ -168,7 +149,7 @@ LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::s
       return attempt;
     }
     if (alone && mode == LockMode::Exclusive) WriteActivity(file, activity);
-    attempt.lock = FolderLock(std::move(impl));
+    attempt.lock = FolderLock(std::move(impl), mode);
     return attempt;
   }
   return attempt;
