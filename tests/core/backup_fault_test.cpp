@@ -15,6 +15,7 @@
 #include "backup_fixture.h"
 #include "platform/errors.h"
 #include "support/failing_file_system.h"
+#include "support/local_date.h"
 
 namespace rav {
 namespace {
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using test::FaultRun;
 using test::TempFolder;
 
-using Snapshot = std::map<std::string, std::string>;
+using test::Snapshot;
 
 const char* const kArchive = "oak.tav(250314-0930).zip";
 
@@ -47,16 +48,6 @@ bool IsTemporary(const std::string& path) {
   const std::string name = path.back() == '/' ? path.substr(0, path.size() - 1) : path;
   const std::string last = name.substr(name.find_last_of('/') + 1);
   return last.back() == '$' || last == "Temp";
-}
-
-// The paths where A and B differ, for the failure's message.
-std::string Differences(const Snapshot& a, const Snapshot& b) {
-  std::string out;
-  for (const auto& [path, bytes] : a)
-    if (!b.count(path) || b.at(path) != bytes) out += " " + path;
-  for (const auto& [path, bytes] : b)
-    if (!a.count(path)) out += " +" + path;
-  return out;
 }
 
 // A change that was taken back may leave the journal's folder, empty.
@@ -118,10 +109,12 @@ void ExpectEveryFaultLosesNothing(const Writer& writer) {
           const Snapshot now = WithoutUnremoved(test::FolderSnapshot(root), done, root, run);
           if (run.Message.empty()) {
             EXPECT_TRUE(WithoutJournal(now) == done)
-                << Label(run) << " reported success\nchanged:" << Differences(done, WithoutJournal(now));
+                << Label(run) << " reported success\nchanged:"
+                << ::testing::PrintToString(test::Differences(done, WithoutJournal(now)));
           } else {
             EXPECT_TRUE(WithoutEmptyJournal(now) == before || WithoutJournal(now) == done)
-                << Label(run) << ": " << run.Message << "\nchanged:" << Differences(before, now);
+                << Label(run) << ": " << run.Message
+                << "\nchanged:" << ::testing::PrintToString(test::Differences(before, now));
             EXPECT_NE(run.Message.find(run.Path), std::string::npos) << Label(run) << ": " << run.Message;
           }
           for (const auto& [path, bytes] : now) EXPECT_FALSE(IsTemporary(path)) << path << " after " << Label(run);
@@ -157,13 +150,7 @@ TEST(BackupFaults, Export) {
                                 }});
 }
 
-std::tm AnyTime() {
-  std::tm when{};
-  when.tm_year = 125;
-  when.tm_mon = 2;
-  when.tm_mday = 14;
-  return when;
-}
+const std::tm kAnyTime = test::LocalDate(2025, 3, 14);
 
 // Oak.tav with Types below Root/data, and an archive of another oak.tav
 // (the same record types, other bytes, and one more when Extra is given)
@@ -177,7 +164,7 @@ void DatabaseAndArchive(const fs::path& root, const std::vector<std::string>& ty
   const fs::path made = test::WriteDatabase(root / "made", "oak.tav", archived, "new");
   for (const auto& entry : fs::directory_iterator(made))
     test::SetModTime(entry.path(), 1700000000);  // the same archive each time
-  fs::rename(SaveAsZip(made.string(), root.string(), '-', AnyTime()), root / kArchive);
+  fs::rename(SaveAsZip(made.string(), root.string(), '-', kAnyTime), root / kArchive);
   fs::remove_all(root / "made");
 }
 
@@ -246,10 +233,10 @@ TEST(BackupFaults, BackUp) {
          fs::create_directories(root / "backups");
          const fs::path db = test::WriteDatabase(root, "oak.tav", {"Person", "Family"}, "now");
          for (const auto& entry : fs::directory_iterator(db)) test::SetModTime(entry.path(), 1700000000);
-         test::WriteFileBytes(ArchiveFileName((root / "backups").string(), db.string(), '-', AnyTime()), "PK earlier");
+         test::WriteFileBytes(ArchiveFileName((root / "backups").string(), db.string(), '-', kAnyTime), "PK earlier");
        },
        [](const fs::path& root, FileSystem& files) {
-         SaveAsZip((root / "oak.tav").string(), (root / "backups").string(), '-', AnyTime(), files);
+         SaveAsZip((root / "oak.tav").string(), (root / "backups").string(), '-', kAnyTime, files);
        }});
 }
 

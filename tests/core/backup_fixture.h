@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cli_run.h"
 #include "support/database_builder.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_folder.h"
@@ -127,12 +128,6 @@ inline ToolRun RunTool(const std::string& command, bool joinErrors = true) {
   const int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
-}
-
-inline std::string Quoted(const fs::path& path) {
-  std::string quoted = "'";
-  for (char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 }  // namespace rav::test

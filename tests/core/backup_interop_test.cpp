@@ -7,6 +7,7 @@
 #include "backup/restore.h"
 #include "backup/zip_backup.h"
 #include "backup_fixture.h"
+#include "support/local_date.h"
 
 namespace rav {
 namespace {
@@ -26,10 +27,7 @@ class Interop : public ::testing::Test {
     test::WriteFileBytes(source_ / "Local.ini", "[Local]\r\n");
   }
   std::string OurArchive() {
-    std::tm when{};
-    when.tm_year = 125;
-    when.tm_mday = 1;
-    return SaveAsZip(source_.string(), tmp_.Path().string(), '-', when);
+    return SaveAsZip(source_.string(), tmp_.Path().string(), '-', test::LocalDate(2025, 1, 1));
   }
   // Restores Archive into a database oak.tav with other content; true when
   // the database then holds exactly the archived files.

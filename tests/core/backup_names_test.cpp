@@ -12,6 +12,7 @@
 #include "backup/zip_backup.h"
 #include "backup_fixture.h"
 #include "platform/errors.h"
+#include "support/local_date.h"
 
 namespace rav {
 namespace {
@@ -103,13 +104,8 @@ TEST_P(NamedDatabase, GoesThroughEveryBackupAction) {
   const fs::path source = test::WriteDatabase(tmp / "src", name, {"Person"}, "archived");
   const auto archived = FolderContents(source);
 
-  std::tm when{};
-  when.tm_year = 125;
-  when.tm_mon = 2;
-  when.tm_mday = 14;
-  when.tm_hour = 9;
-  when.tm_min = 30;
-  const std::string archive = SaveAsZip(source.string(), (tmp / "backups").string(), '-', when);
+  const std::string archive =
+      SaveAsZip(source.string(), (tmp / "backups").string(), '-', test::LocalDate(2025, 3, 14, 9, 30));
   const std::string file = name + "(250314-0930).zip";
   EXPECT_EQ(fs::path(archive).filename().string(), file);
   EXPECT_EQ(FillList((tmp / "backups").string(), true), std::vector<std::string>{file});
@@ -148,10 +144,7 @@ TEST(BackupNames, OtherToolsReadTheNamesBack) {
   TempFolder tmp;
   fs::create_directories(tmp / "src");
   const fs::path source = test::WriteDatabase(tmp / "src", kMueller, {"Person"});
-  std::tm when{};
-  when.tm_year = 125;
-  when.tm_mday = 1;
-  const std::string archive = SaveAsZip(source.string(), tmp.Path().string(), '-', when);
+  const std::string archive = SaveAsZip(source.string(), tmp.Path().string(), '-', test::LocalDate(2025, 1, 1));
   const std::string stored = std::string(kMueller) + "\\control.ged";
 
   const auto unzip = RunTool("unzip -l " + Quoted(archive));

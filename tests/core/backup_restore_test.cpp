@@ -13,6 +13,7 @@
 #include "backup/zip_backup.h"
 #include "backup_fixture.h"
 #include "platform/errors.h"
+#include "support/local_date.h"
 
 namespace rav {
 namespace {
@@ -48,15 +49,7 @@ class FileSizeLimit {
 
 const std::vector<std::string> kFiveTypes{"Person", "Family", "Note", "Place", "Source"};
 
-std::tm AnyTime() {
-  std::tm when{};
-  when.tm_year = 125;
-  when.tm_mon = 2;
-  when.tm_mday = 14;
-  when.tm_hour = 9;
-  when.tm_min = 30;
-  return when;
-}
+const std::tm kAnyTime = test::LocalDate(2025, 3, 14, 9, 30);
 
 // A back-up of a database Name with Types, made from a folder of its own.
 std::string ArchiveOf(const TempFolder& tmp, const std::string& name, const std::vector<std::string>& types,
@@ -64,7 +57,7 @@ std::string ArchiveOf(const TempFolder& tmp, const std::string& name, const std:
   const fs::path source = tmp / ("made-" + tag);
   fs::create_directories(source);
   const fs::path db = test::WriteDatabase(source, name, types, tag);
-  return SaveAsZip(db.string(), source.string(), '-', AnyTime());
+  return SaveAsZip(db.string(), source.string(), '-', kAnyTime);
 }
 
 class Restore : public ::testing::Test {

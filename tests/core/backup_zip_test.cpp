@@ -8,22 +8,13 @@
 #include "backup/zip_backup.h"
 #include "backup_fixture.h"
 #include "platform/errors.h"
+#include "support/local_date.h"
 
 namespace rav {
 namespace {
 
 namespace fs = std::filesystem;
 using test::TempFolder;
-
-std::tm At(int year, int month, int day, int hour, int minute) {
-  std::tm when{};
-  when.tm_year = year - 1900;
-  when.tm_mon = month - 1;
-  when.tm_mday = day;
-  when.tm_hour = hour;
-  when.tm_min = minute;
-  return when;
-}
 
 struct StoredEntry {
   std::string name;
@@ -61,8 +52,10 @@ TEST(FaultMark, AnyOfTheThreeFlagsMarksTheArchive) {
   EXPECT_EQ(FaultMark(true, false, false), 'x');
   EXPECT_EQ(FaultMark(false, true, false), 'x');
   EXPECT_EQ(FaultMark(false, false, true), 'x');
-  EXPECT_EQ(ArchiveFileName("/b", "/data/oak.tav/", 'x', At(2025, 3, 14, 9, 30)), "/b/oak.tav(250314x0930).zip");
-  EXPECT_EQ(ArchiveFileName("/b/", "/data/oak.tav", '-', At(2009, 12, 1, 23, 5)), "/b/oak.tav(091201-2305).zip");
+  EXPECT_EQ(ArchiveFileName("/b", "/data/oak.tav/", 'x', test::LocalDate(2025, 3, 14, 9, 30)),
+            "/b/oak.tav(250314x0930).zip");
+  EXPECT_EQ(ArchiveFileName("/b/", "/data/oak.tav", '-', test::LocalDate(2009, 12, 1, 23, 5)),
+            "/b/oak.tav(091201-2305).zip");
 }
 
 TEST(ListRecordTypes, TakesWordNamedIndexFilesOnly) {
@@ -85,7 +78,8 @@ TEST(SaveAsZip, StoresTheDatabaseFilesInOrderUnderTheFolderName) {
   test::WriteFileBytes(db / "notes.txt", "left out");
   fs::create_directory(tmp / "backups");
 
-  const std::string archive = SaveAsZip(db.string(), (tmp / "backups").string(), '-', At(2025, 3, 14, 9, 30));
+  const std::string archive =
+      SaveAsZip(db.string(), (tmp / "backups").string(), '-', test::LocalDate(2025, 3, 14, 9, 30));
   EXPECT_EQ(archive, (tmp / "backups" / "oak.tav(250314-0930).zip").string());
 
   std::vector<std::string> expected{"oak.tav\\control.ged", "oak.tav\\lists.dat", "oak.tav\\Local.ini"};
@@ -106,7 +100,7 @@ TEST(SaveAsZip, FixedNamesTakeTheirOwnLetterCaseWhateverTheDisk) {
   fs::create_directory(db);
   for (const char* name : {"CONTROL.GED", "Lists.Dat", "LOCAL.INI", "Person.IND", "Person.DAT", "Person.Spc"})
     test::WriteFileBytes(db / name, name);
-  const std::string archive = SaveAsZip(db.string(), tmp.Path().string(), 'x', At(2025, 3, 14, 9, 30));
+  const std::string archive = SaveAsZip(db.string(), tmp.Path().string(), 'x', test::LocalDate(2025, 3, 14, 9, 30));
   EXPECT_EQ(LastComponent(archive), "Oak.TAV(250314x0930).zip");
   const std::vector<StoredEntry> stored = ReadArchive(archive);
   EXPECT_EQ(Names(stored),
@@ -130,7 +124,7 @@ TEST(SaveAsZip, DeflatesWhereItPaysAndKeepsModificationTimes) {
   for (const char* name : {"control.ged", "lists.dat", "Person.ind"}) test::SetModTime(db / name, when);
 
   const std::vector<StoredEntry> stored =
-      ReadArchive(SaveAsZip(db.string(), tmp.Path().string(), '-', At(2025, 1, 1, 0, 0)));
+      ReadArchive(SaveAsZip(db.string(), tmp.Path().string(), '-', test::LocalDate(2025, 1, 1, 0, 0)));
   ASSERT_EQ(stored.size(), 3u);
   EXPECT_EQ(stored[0].method, ZIP_CM_DEFLATE);
   EXPECT_EQ(stored[1].method, ZIP_CM_STORE);
@@ -142,9 +136,9 @@ TEST(SaveAsZip, DeflatesWhereItPaysAndKeepsModificationTimes) {
 TEST(SaveAsZip, ASecondBackupInTheSameMinuteReplacesTheFirst) {
   TempFolder tmp;
   const fs::path db = test::WriteDatabase(tmp.Path(), "oak.tav", {"Person"}, "first");
-  const std::string first = SaveAsZip(db.string(), tmp.Path().string(), '-', At(2025, 3, 14, 9, 30));
+  const std::string first = SaveAsZip(db.string(), tmp.Path().string(), '-', test::LocalDate(2025, 3, 14, 9, 30));
   test::WriteDatabase(tmp.Path(), "oak.tav", {"Person"}, "second");
-  const std::string second = SaveAsZip(db.string(), tmp.Path().string(), '-', At(2025, 3, 14, 9, 30));
+  const std::string second = SaveAsZip(db.string(), tmp.Path().string(), '-', test::LocalDate(2025, 3, 14, 9, 30));
   EXPECT_EQ(first, second);
   EXPECT_EQ(ReadArchive(second)[0].data, test::ReadFileBytes(db / "control.ged"));
 }
@@ -153,16 +147,17 @@ TEST(SaveAsZip, FailureLeavesTheEarlierArchiveAndNoOtherFile) {
   TempFolder tmp;
   const fs::path db = test::WriteDatabase(tmp.Path(), "oak.tav", {"Person"});
   fs::create_directory(tmp / "backups");
-  const std::string archive = SaveAsZip(db.string(), (tmp / "backups").string(), '-', At(2025, 3, 14, 9, 30));
+  const std::string archive =
+      SaveAsZip(db.string(), (tmp / "backups").string(), '-', test::LocalDate(2025, 3, 14, 9, 30));
   const std::string before = test::ReadFileBytes(archive);
 
   fs::remove(db / "lists.dat");
-  EXPECT_THROW(SaveAsZip(db.string(), (tmp / "backups").string(), '-', At(2025, 3, 14, 9, 30)), Error);
+  EXPECT_THROW(SaveAsZip(db.string(), (tmp / "backups").string(), '-', test::LocalDate(2025, 3, 14, 9, 30)), Error);
   EXPECT_EQ(test::ReadFileBytes(archive), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "backups"), fs::directory_iterator()), 1);
 
   test::WriteFileBytes(db / "lists.dat", "");
-  EXPECT_THROW(SaveAsZip(db.string(), (tmp / "absent").string(), '-', At(2025, 3, 14, 9, 30)), Error);
+  EXPECT_THROW(SaveAsZip(db.string(), (tmp / "absent").string(), '-', test::LocalDate(2025, 3, 14, 9, 30)), Error);
   EXPECT_FALSE(fs::exists(tmp / "absent"));
 }
 

@@ -3,49 +3,23 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
-
+#include "support/cli_run.h"
 #include "support/database_builder.h"
+#include "support/sample_databases.h"
 
 namespace rav::test {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-};
-
-CliRun RunCli(const std::string& args) {
-  const std::string command = std::string(RAVKIT_CLI_PATH) + " " + args + " 2>/dev/null </dev/null";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-DatabaseBuilder People(const std::string& folder) {
-  DatabaseBuilder db(folder);
-  db.Ged(GedText().Record("Person", {{"Name", "text"}}).Record("Place", {{"Name", "text"}}));
-  db.Type("Person").Add(Record(1).Text(0, "Ann")).Add(Record(2).Text(0, "Bob"));
-  db.Type("Place").Add(Record(1).Text(0, "Leeds"));
-  return db;
-}
+CliOutcome RunCli(const std::string& args) { return RunCommandLine(RAVKIT_CLI_PATH, args); }
 
 TEST(CliCheck, ExitStatusTellsWhatWasFound) {
   TempFolder tmp;
-  const auto sound = People("sound.tav").Write(tmp.Path());
-  auto warned = People("warned.tav");
+  const auto sound = PeopleAndPlaces("sound.tav").Write(tmp.Path());
+  auto warned = PeopleAndPlaces("warned.tav");
   warned.Type("Place").NoSpaceFile();
-  auto broken = People("broken.tav");
+  auto broken = PeopleAndPlaces("broken.tav");
   broken.Type("Person").Add(Record(3).Text(0, "Cy").OwnRin(4));
-  auto incomplete = People("incomplete.tav");
+  auto incomplete = PeopleAndPlaces("incomplete.tav");
   incomplete.Ged(GedText().Record("Person", {{"Name", "text"}}, true).NoEof());
   std::filesystem::create_directories(tmp / "plain");
 
@@ -68,10 +42,10 @@ TEST(CliCheck, ExitStatusTellsWhatWasFound) {
 
 TEST(CliCheck, JsonReportOfAnExpertCheck) {
   TempFolder tmp;
-  auto db = People("oak.tav");
+  auto db = PeopleAndPlaces("oak.tav");
   db.Type("Person").Add(Record(3).Text(0, "Cy").Deleted()).Lost(Record(9).Text(0, "old"));
   const auto folder = db.Write(tmp.Path());
-  const CliRun run = RunCli("check --json --expert --all " + Quoted(folder));
+  const CliOutcome run = RunCli("check --json --expert --all " + Quoted(folder));
   EXPECT_EQ(run.status, 2);
   const auto report = nlohmann::json::parse(run.out);
   EXPECT_EQ(report["database"], "oak.tav");
@@ -102,10 +76,10 @@ TEST(CliCheck, JsonReportOfAnExpertCheck) {
 
 TEST(CliShow, FieldListByRinAndByPosition) {
   TempFolder tmp;
-  auto db = People("oak.tav");
+  auto db = PeopleAndPlaces("oak.tav");
   db.Type("Person").Lost(Record(7).Text(0, "Old\x93quote"));
   const auto folder = db.Write(tmp.Path());
-  CliRun run = RunCli("show --json " + Quoted(folder) + " Person 2");
+  CliOutcome run = RunCli("show --json " + Quoted(folder) + " Person 2");
   ASSERT_EQ(run.status, 0);
   auto report = nlohmann::json::parse(run.out);
   EXPECT_EQ(report["title"], "Text for RIN 2");
@@ -125,9 +99,9 @@ TEST(CliShow, FieldListByRinAndByPosition) {
 // longest remark is followed by a blank before the start column.
 TEST(CliCheck, ReadableColumnsStayApart) {
   TempFolder tmp;
-  auto db = People("apart.tav");
+  auto db = PeopleAndPlaces("apart.tav");
   db.Type("Person").Lost(Record(2).Text(0, "Older").Deleted());
-  const CliRun run = RunCli("check --expert " + Quoted(db.Write(tmp.Path())));
+  const CliOutcome run = RunCli("check --expert " + Quoted(db.Write(tmp.Path())));
   const size_t at = run.out.find("marked deleted");
   ASSERT_NE(at, std::string::npos) << run.out;
   const std::string line = run.out.substr(at, run.out.find('\n', at) - at);

@@ -10,43 +10,20 @@
 #include <nlohmann/json.hpp>
 
 #include "app/version.h"
+#include "support/cli_run.h"
 #include "support/database_builder.h"
+#include "support/sample_databases.h"
 
 namespace rav::test {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
 // Runs the command line in a shell from Dir; standard error is kept apart.
-CliRun RunCli(const std::string& args, const std::filesystem::path& dir = std::filesystem::temp_directory_path()) {
-  TempFolder errors;
-  const std::string errFile = (errors / "stderr").string();
-  const std::string command =
-      "cd '" + dir.string() + "' && " + std::string(RAVKIT_CLI_PATH) + " " + args + " 2>'" + errFile + "' </dev/null";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFileBytes(errFile)};
-}
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-DatabaseBuilder People(const std::string& folder) {
-  DatabaseBuilder db(folder);
-  db.Ged(GedText().Record("Person", {{"Name", "text"}}).Record("Place", {{"Name", "text"}}));
-  db.Type("Person").Add(Record(1).Text(0, "Ann")).Add(Record(2).Text(0, "Bob"));
-  db.Type("Place").Add(Record(1).Text(0, "Leeds"));
-  return db;
+CliOutcome RunCli(const std::string& args, const std::filesystem::path& dir = std::filesystem::temp_directory_path()) {
+  return RunCommandLine(RAVKIT_CLI_PATH, args, dir);
 }
 
 // Standard output must hold exactly one JSON object (parse refuses anything after it).
-nlohmann::json OneReport(const CliRun& run) {
+nlohmann::json OneReport(const CliOutcome& run) {
   nlohmann::json report;
   EXPECT_NO_THROW(report = nlohmann::json::parse(run.out)) << run.out;
   EXPECT_TRUE(report.is_object()) << run.out;
@@ -60,7 +37,7 @@ const char* const kCommands[] = {
 class CliConventions : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto db = People("oak.tav");
+    auto db = PeopleAndPlaces("oak.tav");
     db.Type("Person").Lost(Record(2).Text(0, "Bobby"));  // a spare copy of RIN 2 at 32 = 20h
     folder_ = db.Write(tmp_.Path());
     std::filesystem::create_directories(tmp_ / "backups");
@@ -70,7 +47,7 @@ class CliConventions : public ::testing::Test {
 };
 
 TEST_F(CliConventions, VersionIsTheProjectsVersion) {
-  const CliRun run = RunCli("--version");
+  const CliOutcome run = RunCli("--version");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string("ravkit-cli ") + kVersion + "\n");
 }
@@ -97,7 +74,7 @@ TEST_F(CliConventions, EveryJsonReportCarriesTheVersionBesideOk) {
       "check " + db + " --bogus",
   };
   for (const std::string& command : commands) {
-    const CliRun run = RunCli(command + " --json");
+    const CliOutcome run = RunCli(command + " --json");
     const nlohmann::json report = OneReport(run);
     EXPECT_TRUE(report.contains("ok")) << command;
     EXPECT_EQ(report.value("version", ""), kVersion) << command;
@@ -128,7 +105,7 @@ TEST_F(CliConventions, AnUnforeseenFailureIsStillOneJsonReport) {
 TEST_F(CliConventions, EachCommandsHelpEndsWithItsExitStatuses) {
   for (const char* command : kCommands) {
     for (const std::string& form : {std::string(command) + " --help", "help " + std::string(command)}) {
-      const CliRun run = RunCli(form);
+      const CliOutcome run = RunCli(form);
       EXPECT_EQ(run.status, 0) << form;
       const size_t statuses = run.out.find("Exit status:\n");
       ASSERT_NE(statuses, std::string::npos) << form;
@@ -150,28 +127,28 @@ TEST_F(CliConventions, AnUnknownCommandGetsTheNearestName) {
       {"frobnicate", "The commands are: check, show"},
   };
   for (const Case& c : cases) {
-    const CliRun run = RunCli(c.args);
+    const CliOutcome run = RunCli(c.args);
     EXPECT_EQ(run.status, 64) << c.args;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << ": " << run.err;
     EXPECT_TRUE(run.out.empty()) << c.args;
   }
-  const CliRun json = RunCli("chek --json");
+  const CliOutcome json = RunCli("chek --json");
   EXPECT_EQ(json.status, 64);
   EXPECT_EQ(OneReport(json)["ok"], false);
 }
 
 TEST_F(CliConventions, APositionIsReadInEveryFormTheCheckPrints) {
   for (const char* at : {"20h", "20H", "0x20", "32"}) {
-    const CliRun run = RunCli("show --json " + Quoted(folder_) + " Person --at " + at);
+    const CliOutcome run = RunCli("show --json " + Quoted(folder_) + " Person --at " + at);
     EXPECT_EQ(run.status, 0) << at;
     EXPECT_EQ(OneReport(run)["title"], "Text for RIN 2") << at;
   }
   for (const char* at : {"2xh", "0x", "h", "-32", "1e3", "99999999999999h"}) {
-    const CliRun run = RunCli("show " + Quoted(folder_) + " Person --at " + at);
+    const CliOutcome run = RunCli("show " + Quoted(folder_) + " Person --at " + at);
     EXPECT_EQ(run.status, 64) << at;
     EXPECT_NE(run.err.find(std::string("'") + at + "'"), std::string::npos) << at << ": " << run.err;
   }
-  const CliRun spare = RunCli("use-spare " + Quoted(folder_) + " Person --at 0x21 --json");
+  const CliOutcome spare = RunCli("use-spare " + Quoted(folder_) + " Person --at 0x21 --json");
   EXPECT_EQ(spare.status, 2);
   EXPECT_NE(OneReport(spare)["messages"].dump().find("No spare record at position 33"), std::string::npos);
 }
@@ -207,7 +184,7 @@ TEST_F(CliConventions, ErrorsNameThePathOrValueTheyAreAbout) {
       {"previous " + db + " --restore", 3, "There is no previous version: " + folder_.string()},
   };
   for (const Case& c : cases) {
-    const CliRun run = RunCli(c.args);
+    const CliOutcome run = RunCli(c.args);
     EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << ": " << run.err;
   }
@@ -217,7 +194,7 @@ TEST_F(CliConventions, ShowPastTheEndOfTheDataFileSaysSoOnce) {
   const std::filesystem::path data = folder_ / "Person.dat";
   char end[32];
   std::snprintf(end, sizeof end, "%jXh", static_cast<uintmax_t>(std::filesystem::file_size(data)));
-  const CliRun run = RunCli("show " + Quoted(folder_) + " Person --at FFFFFh");
+  const CliOutcome run = RunCli("show " + Quoted(folder_) + " Person --at FFFFFh");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "error: No record at position FFFFFh: " + data.string() + " ends at " + end + "\n");
   EXPECT_TRUE(run.out.empty());
@@ -225,7 +202,7 @@ TEST_F(CliConventions, ShowPastTheEndOfTheDataFileSaysSoOnce) {
 
 TEST_F(CliConventions, EraseOfARinPastTheIndexSaysItHasNoRecord) {
   const std::string before = ReadFileBytes(folder_ / "Person.ind");
-  const CliRun run = RunCli("erase --yes --json " + Quoted(folder_) + " Person 200");
+  const CliOutcome run = RunCli("erase --yes --json " + Quoted(folder_) + " Person 200");
   EXPECT_EQ(run.status, 2);
   const nlohmann::json report = OneReport(run);
   EXPECT_EQ(report["ok"], false);
@@ -234,7 +211,7 @@ TEST_F(CliConventions, EraseOfARinPastTheIndexSaysItHasNoRecord) {
 }
 
 TEST_F(CliConventions, EraseAndUseSpareReportInJson) {
-  CliRun run = RunCli("use-spare --yes --json " + Quoted(folder_) + " Person --at 20h");
+  CliOutcome run = RunCli("use-spare --yes --json " + Quoted(folder_) + " Person --at 20h");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(OneReport(run)["result"], "written");
   run = RunCli("show --json " + Quoted(folder_) + " Person 2");
@@ -246,7 +223,7 @@ TEST_F(CliConventions, EraseAndUseSpareReportInJson) {
 }
 
 TEST_F(CliConventions, ABadOptionWithJsonIsStillOneReport) {
-  const CliRun run = RunCli("check " + Quoted(folder_) + " --json --bogus");
+  const CliOutcome run = RunCli("check " + Quoted(folder_) + " --json --bogus");
   EXPECT_EQ(run.status, 64);
   const nlohmann::json report = OneReport(run);
   EXPECT_EQ(report["ok"], false);

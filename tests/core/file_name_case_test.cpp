@@ -28,6 +28,8 @@
 #include "platform/path.h"
 #include "support/checked_database.h"
 #include "support/cli_run.h"
+#include "support/folder_snapshot.h"
+#include "support/local_date.h"
 
 namespace rav::test {
 namespace {
@@ -48,32 +50,7 @@ void Rename(const fs::path& folder, const Renames& renames) {
   for (const auto& [from, to] : renames) fs::rename(folder / from, folder / to);
 }
 
-// Every name directly in Folder.
-std::set<std::string> NamesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-// The names whose presence or bytes differ between two snapshots.
-std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
-                                     const std::map<std::string, std::string>& b) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : a)
-    if (!b.count(name) || b.at(name) != bytes) names.push_back(name);
-  for (const auto& [name, bytes] : b)
-    if (!a.count(name)) names.push_back(name);
-  return names;
-}
-
-std::tm AnyTime() {
-  std::tm when{};
-  when.tm_year = 126;
-  when.tm_mon = 11;
-  when.tm_mday = 16;
-  when.tm_hour = 23;
-  return when;
-}
+const std::tm kAnyTime = LocalDate(2026, 12, 16, 23);
 
 const Renames kLowerPerson{{"Person.ind", "person.ind"}, {"Person.dat", "person.dat"}, {"Person.spc", "person.spc"}};
 const Renames kUpperPlace{{"Place.ind", "PLACE.IND"}, {"Place.dat", "PLACE.DAT"}, {"Place.spc", "PLACE.SPC"}};
@@ -183,7 +160,7 @@ TEST(FileNameCase, WritersRefuseTwinsNamingBothAndChangeNothing) {
   TempFolder tmp;
   const fs::path backups = tmp / "backups";
   fs::create_directories(backups);
-  const std::string archive = SaveAsZip(People().Write(tmp / "made").string(), backups.string(), '-', AnyTime());
+  const std::string archive = SaveAsZip(People().Write(tmp / "made").string(), backups.string(), '-', kAnyTime);
   for (const TwinCase& c : kTwinCases) {
     SCOPED_TRACE(c.label);
     TempFolder work;
@@ -191,7 +168,7 @@ TEST(FileNameCase, WritersRefuseTwinsNamingBothAndChangeNothing) {
     const auto before = FolderContents(folder);
 
     try {
-      SaveAsZip(folder.string(), backups.string(), '-', AnyTime());
+      SaveAsZip(folder.string(), backups.string(), '-', kAnyTime);
       ADD_FAILURE() << "backed up";
     } catch (const Error& e) {
       EXPECT_TRUE(NamesBoth(e.what(), c)) << e.what();
@@ -300,7 +277,7 @@ TEST(FileNameCase, RestoreReplacesFilesUnderTheirNamesOnDisk) {
   fs::create_directories(backups);
   const fs::path made = WriteDatabase(tmp / "made", "oak.tav", {"Person", "Place"}, "a");
   const auto archived = FolderContents(made);
-  const std::string archive = SaveAsZip(made.string(), backups.string(), '-', AnyTime());
+  const std::string archive = SaveAsZip(made.string(), backups.string(), '-', kAnyTime);
 
   const fs::path folder = WriteDatabase(tmp.Path(), "oak.tav", {"Person", "Place"}, "b");
   const Renames renames{{"Person.dat", "person.dat"},
@@ -339,7 +316,7 @@ TEST(FileNameCase, ImportRefusesADataFolderHoldingTwins) {
   TempFolder tmp;
   const fs::path backups = tmp / "backups";
   fs::create_directories(backups);
-  const std::string archive = SaveAsZip(People().Write(tmp / "made").string(), backups.string(), '-', AnyTime());
+  const std::string archive = SaveAsZip(People().Write(tmp / "made").string(), backups.string(), '-', kAnyTime);
   const fs::path data = tmp / "data";
   fs::create_directories(data / "oak.tav");
   fs::create_directories(data / "OAK.tav");
@@ -369,7 +346,7 @@ TEST(FileNameCase, RestoreVerdictIgnoresTheCaseOfLettersOutsideAscii) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archived);
-    const std::string entry = std::string(c.archived) + ArchiveDatePart(AnyTime(), '-') + ".zip";
+    const std::string entry = std::string(c.archived) + ArchiveDatePart(kAnyTime, '-') + ".zip";
     EXPECT_EQ(DisplayListEntry(entry, std::string("/data/") + c.open, false).Verdict.RestoreEnabled, c.restorable);
   }
 }

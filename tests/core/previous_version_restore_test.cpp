@@ -11,32 +11,12 @@
 #include "maintenance/rebuild_files.h"
 #include "maintenance/reorganise_run.h"
 #include "maintenance_fixture.h"
+#include "support/folder_snapshot.h"
 
 namespace rav::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every file and folder below Folder, by relative path; a folder has no bytes.
-std::map<std::string, std::string> TreeOf(const fs::path& folder) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).generic_string();
-    tree[name] = entry.is_directory() ? std::string("<folder>") : ReadFileBytes(entry.path());
-  }
-  return tree;
-}
-
-// The names whose presence or bytes differ between two trees.
-std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
-                                     const std::map<std::string, std::string>& b) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : a)
-    if (!b.count(name) || b.at(name) != bytes) names.push_back(name);
-  for (const auto& [name, bytes] : b)
-    if (!a.count(name)) names.push_back(name);
-  return names;
-}
 
 struct Case {
   const char* label;
@@ -99,7 +79,7 @@ TEST(PreviousVersionRestore, GivesBackEveryByteOfTheFolder) {
     DatabaseBuilder db = TwoTypes();
     c.shape(db);
     const fs::path folder = db.Write(tmp.Path());
-    const auto before = TreeOf(folder);
+    const auto before = FolderSnapshot(folder);
     TDatabaseState state = ScannedState(folder);
 
     FileSystem& ops = SystemFiles();
@@ -113,7 +93,7 @@ TEST(PreviousVersionRestore, GivesBackEveryByteOfTheFolder) {
     EXPECT_EQ(prev.Status().status, c.status);
     EXPECT_TRUE(ButtonsFor(prev.Status().status, false, false).restore);
     prev.Restore();
-    EXPECT_EQ(Differences(TreeOf(folder), before), std::vector<std::string>{});
+    EXPECT_EQ(Differences(FolderSnapshot(folder), before), std::vector<std::string>{});
     EXPECT_EQ(prev.Status().status, PrevStatus::None);
   }
 }

@@ -20,6 +20,7 @@
 #include "records/record_repair.h"
 #include "support/checked_database.h"
 #include "support/failing_file_system.h"
+#include "support/local_date.h"
 #include "undo/journalled_change.h"
 
 namespace rav::test {
@@ -53,13 +54,7 @@ DatabaseBuilder People() {
   return db;
 }
 
-std::tm AnyTime() {
-  std::tm when{};
-  when.tm_year = 125;
-  when.tm_mon = 2;
-  when.tm_mday = 14;
-  return when;
-}
+const std::tm kAnyTime = LocalDate(2025, 3, 14);
 
 struct NoView : RepairView {};
 
@@ -89,7 +84,7 @@ class Undo : public ::testing::Test {
     const fs::path made = checked_.tmp / "made";
     fs::create_directories(made);
     const fs::path other = WriteDatabase(made, "oak.tav", {"Person"}, "new");
-    const std::string archive = SaveAsZip(other.string(), made.string(), '-', AnyTime());
+    const std::string archive = SaveAsZip(other.string(), made.string(), '-', kAnyTime);
     return RestoreFromArchive(Folder(), archive, controlGedOnly, checked_.prompter);
   }
   // A restore of control.ged and a picture in folders the database lacks.

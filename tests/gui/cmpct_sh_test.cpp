@@ -22,11 +22,13 @@
 #include "form_fixture.h"
 #include "maintenance/cmpct_sh_gui.h"
 #include "maintenance/setdbname_gui.h"
+#include "support/folder_snapshot.h"
 
 namespace rav::gui::test {
 namespace {
 
 namespace fs = std::filesystem;
+using rav::test::Differences;
 using rav::test::FilesIn;
 using rav::test::ScannedState;
 using rav::test::TemporariesIn;
@@ -58,17 +60,6 @@ std::unique_ptr<TDatabaseState> CheckedState(const fs::path& folder, OpenStatus*
   const OpenStatus result = OpenAndScan(*state, folder.string(), quiet);
   if (status) *status = result;
   return state;
-}
-
-// The names of the files that differ between two snapshots of a folder.
-std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
-                                     const std::map<std::string, std::string>& b) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : a)
-    if (!b.count(name) || b.at(name) != bytes) names.push_back(name);
-  for (const auto& [name, bytes] : b)
-    if (!a.count(name)) names.push_back(name);
-  return names;
 }
 
 QStringList RowTexts(const TCmpctSh& sheet, int row) {

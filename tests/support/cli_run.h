@@ -1,6 +1,7 @@
 #pragma once
 // Runs ravkit-cli as a user would, in a process of its own, and keeps what
 // it said: its exit status, standard output and standard error.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,15 @@ struct CliOutcome {
 
 // Quotes an argument for the shell.
 std::string ShellQuoted(const std::string& arg);
+std::string Quoted(const std::filesystem::path& path);
 
 // Runs the program at CliPath with Args; standard input is empty.
 CliOutcome RunProgram(const std::string& cliPath, const std::vector<std::string>& args);
+
+// Runs the program at CliPath with a command line as the shell reads it
+// (Args quoted with Quoted where needed), in the folder Dir; standard
+// input is empty.
+CliOutcome RunCommandLine(const std::string& cliPath, const std::string& args,
+                          const std::filesystem::path& dir = std::filesystem::temp_directory_path());
 
 }  // namespace rav::test

@@ -141,24 +141,6 @@ void FailingFileSystem::Record(const std::string& event) {
   events_.push_back(event);
 }
 
-std::map<std::string, std::string> FolderSnapshot(const fs::path& folder) {
-  std::map<std::string, std::string> contents;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const std::string relative = fs::relative(it->path(), folder).generic_string();
-    if (it->is_directory()) {
-      contents[relative + "/"] = "";
-    } else {
-      std::ifstream in(it->path(), std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      contents[relative] = bytes.str();
-    }
-  }
-  return contents;
-}
-
 void ForEachFault(const std::function<void()>& prepare, const std::function<void(FileSystem&)>& operation,
                   const std::function<void(const FaultRun&)>& verify, int code) {
   for (FaultStep step : kFaultSteps) {

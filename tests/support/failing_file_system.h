@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/folder_snapshot.h"
 
 namespace rav::test {
 
@@ -81,10 +82,6 @@ class FailingFileSystem : public FileSystem {
   std::vector<std::string> events_;
   std::function<void()> watcher_;
 };
-
-// Every file below Folder with its bytes, and every folder (its name with
-// a trailing "/"), by path relative to Folder.
-std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder);
 
 // Runs Operation once for each step of each kind: first with the first
 // open failing, then the second, ... until a run no longer reaches the
