@@ -4,14 +4,9 @@ set(RAVKIT_WINDOWS_SKIPPED_TESTS
   hostile_files_test.cpp
   # Kills a child process at random points: fork, exec and SIGKILL.
   undo_journal_test.cpp
-  # Run ravkit-cli through a POSIX shell, and the command line is not yet
-  # in the Windows build.
-  cli_check_test.cpp
-  cli_conventions_test.cpp
-  database_lock_test.cpp
-  maintenance_cli_test.cpp
-  undo_cli_test.cpp
-  # The back-up module is not yet in the Windows build.
+  # Run ravkit-cli, unzip and 7z through a POSIX shell (popen, quoting,
+  # redirections, exit statuses from wait). The Windows differential run
+  # (tools/windows-differential) covers the command line instead.
   archive_limits_test.cpp
   backup_cli_test.cpp
   backup_extract_test.cpp
@@ -23,8 +18,15 @@ set(RAVKIT_WINDOWS_SKIPPED_TESTS
   backup_names_test.cpp
   backup_restore_test.cpp
   backup_zip_test.cpp
-  # Their subjects, or the POSIX calls they make their fixtures with, are
-  # not yet in the Windows build.
+  cli_check_test.cpp
+  cli_conventions_test.cpp
+  database_lock_test.cpp
+  maintenance_cli_test.cpp
+  undo_cli_test.cpp
+  # The desktop's trash of the freedesktop rules, set up through setenv;
+  # Windows has its Recycle Bin instead.
+  trash_test.cpp
+  # Make their fixtures with POSIX calls (mkdtemp, utimensat, permissions).
   file_image_test.cpp
   folder_list_test.cpp
   ini_file_test.cpp
@@ -33,3 +35,18 @@ set(RAVKIT_WINDOWS_SKIPPED_TESTS
 foreach(skipped ${RAVKIT_WINDOWS_SKIPPED_TESTS})
   list(FILTER CORE_TESTS EXCLUDE REGEX "/core/${skipped}$")
 endforeach()
+
+# Single tests of POSIX behaviour, left out of the Windows run.
+set(RAVKIT_WINDOWS_SKIPPED_CASES
+  # The system's root is "/" there; Windows has drive letters.
+  Volumes.RunningSystemHasARoot
+  # Replace a file that is still open by a folder; Windows keeps the name
+  # until the last handle closes.
+  EraseRecord.WriteFailureIsReportedAndFlagsAreSet
+  # Make symbolic links, which need a privilege on Windows.
+  FileLayer.CreateNewRefusesATakenNameAndNeverFollowsALink
+  FileLayer.RemoveTreeRemovesLinksNotWhatTheyLeadTo
+  # Two names that differ only in letter case cannot both exist on Windows.
+  FileLayer.FindNameIgnoresLetterCaseAndRefusesTwoCandidates)
+list(JOIN RAVKIT_WINDOWS_SKIPPED_CASES ":" skipped_cases)
+set(RAVKIT_TEST_FILTER TEST_FILTER "-${skipped_cases}")

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "backup/folder_entries.h"
+#include "platform/local_time.h"
 
 namespace rav {
 
@@ -22,11 +23,6 @@ std::string ArchiveFileName(const std::string& backupFolder, const std::string& 
   return JoinPath(backupFolder, LastComponent(dbFolder) + ArchiveDatePart(when, faultMark) + ".zip");
 }
 
-std::tm LocalTimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
+std::tm LocalTimeNow() { return LocalTime(std::time(nullptr)); }
 
 }  // namespace rav

@@ -1,8 +1,6 @@
 // ravkit-cli backup, archives, restore, import-archive, import-database,
 // export and delete-archive: the backup frame's actions on paths given as
 // arguments, without the settings file.
-#include <stdlib.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
@@ -23,6 +21,8 @@
 #include "cli/json_report.h"
 #include "platform/data_folder.h"
 #include "platform/errors.h"
+#include "platform/path.h"
+#include "platform/temp_folder.h"
 
 namespace rav::cli {
 
@@ -30,7 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FullPath(const std::string& argument) { return fs::absolute(argument).lexically_normal().string(); }
+std::string FullPath(const std::string& argument) {
+  return Utf8Path(fs::absolute(FileSystemPath(argument)).lexically_normal());
+}
 
 // Prints the command's result: its JSON report, or Line on standard output.
 int Finish(int status, CliPrompter& prompter, bool json, nlohmann::json report, const std::string& line) {
@@ -146,14 +148,10 @@ int RunImportArchive(const std::string& file, const std::string& backupDir, bool
 // A private parent for the import's temporary folder, removed afterwards.
 class ImportWorkspace {
  public:
-  ImportWorkspace() {
-    std::string pattern = (fs::temp_directory_path() / "ravkit-import-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw InOutError::FromErrno(errno);
-    path_ = pattern;
-  }
+  ImportWorkspace() : path_(MakeTempFolder("ravkit-import-")) {}
   ~ImportWorkspace() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    fs::remove_all(FileSystemPath(path_), ec);
   }
   ImportWorkspace(const ImportWorkspace&) = delete;
   ImportWorkspace& operator=(const ImportWorkspace&) = delete;

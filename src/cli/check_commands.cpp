@@ -17,6 +17,7 @@
 #include "cli/json_stream.h"
 #include "cli/position_arg.h"
 #include "platform/errors.h"
+#include "platform/path.h"
 #include "records/index_file.h"
 #include "records/record_type_scan.h"
 #include "records/rows.h"
@@ -229,7 +230,7 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
   const bool lists = ListsFileFound(folder, state, prompter);
   nlohmann::json report = {
       {"folder", Utf8FromName(folder)},
-      {"database", Utf8FromName(std::filesystem::path(folder).filename().string())},
+      {"database", Utf8FromName(Utf8Path(FileSystemPath(folder).filename()))},
       {"size_type", state.SizeType},
       {"chunk_size", state.ChunkSize()},
       {"complete", state.DBDef && state.DBDef->Complete()},

@@ -6,12 +6,13 @@
 #include "app/database_lock.h"
 #include "cli/json_report.h"
 #include "definitions/db_defs.h"
+#include "platform/path.h"
 #include "records/size_types.h"
 
 namespace rav::cli {
 
 std::string DatabaseFolder(const std::string& argument) {
-  std::string folder = std::filesystem::absolute(argument).lexically_normal().string();
+  std::string folder = Utf8Path(std::filesystem::absolute(FileSystemPath(argument)).lexically_normal());
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
