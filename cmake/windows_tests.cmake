@@ -2,8 +2,13 @@
 set(RAVKIT_WINDOWS_SKIPPED_TESTS
   # FIFOs and links to devices are POSIX objects; Windows has neither.
   hostile_files_test.cpp
-  # Kills a child process at random points: fork, exec and SIGKILL.
+  # Kill a child process at random points: fork, exec and SIGKILL.
   undo_journal_test.cpp
+  restore_kill_test.cpp
+  # Build their archives and folders with the POSIX back-up fixture (wait
+  # statuses, permissions, symbolic links).
+  hostile_archives_test.cpp
+  previous_version_paths_test.cpp
   # Run ravkit-cli, unzip and 7z through a POSIX shell (popen, quoting,
   # redirections, exit statuses from wait). The Windows differential run
   # (tools/windows-differential) covers the command line instead.
@@ -26,6 +31,9 @@ set(RAVKIT_WINDOWS_SKIPPED_TESTS
   # The desktop's trash of the freedesktop rules, set up through setenv;
   # Windows has its Recycle Bin instead.
   trash_test.cpp
+  # Gives a database pairs of names that differ only in letter case, which
+  # cannot both exist on Windows, over the POSIX back-up fixture.
+  file_name_case_test.cpp
   # Make their fixtures with POSIX calls (mkdtemp, utimensat, permissions).
   file_image_test.cpp
   folder_list_test.cpp
@@ -47,6 +55,8 @@ set(RAVKIT_WINDOWS_SKIPPED_CASES
   FileLayer.CreateNewRefusesATakenNameAndNeverFollowsALink
   FileLayer.RemoveTreeRemovesLinksNotWhatTheyLeadTo
   # Two names that differ only in letter case cannot both exist on Windows.
-  FileLayer.FindNameIgnoresLetterCaseAndRefusesTwoCandidates)
+  FileLayer.FindNameIgnoresLetterCaseAndRefusesTwoCandidates
+  # Paths of "/" alone; windows_paths_test.cpp has Windows' own.
+  FileLayer.PathsJoinAndSplitOneWay)
 list(JOIN RAVKIT_WINDOWS_SKIPPED_CASES ":" skipped_cases)
 set(RAVKIT_TEST_FILTER TEST_FILTER "-${skipped_cases}")

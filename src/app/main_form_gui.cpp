@@ -58,13 +58,13 @@ bool HoldsDefinitions(const std::string& folder) {
 
 bool FolderExists(const std::string& folder) {
   std::error_code ec;
-  return !folder.empty() && std::filesystem::is_directory(folder, ec);
+  return !folder.empty() && std::filesystem::is_directory(FileSystemPath(folder), ec);
 }
 
 // The folder that holds Folder, with its trailing separator.
 std::string ParentWithSeparator(const std::string& folder) {
-  const size_t slash = folder.find_last_of('/');
-  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+  const std::string parent = ParentFolder(folder);
+  return parent.empty() ? parent : JoinPath(parent, std::string());
 }
 
 // A tab caption shows an ampersand as itself.
@@ -341,7 +341,7 @@ void TForm1::OpenDatabaseFolder(const std::string& folder, bool again) {
   // The database left is no longer ours to hold; the one chosen is held
   // shared while it is open, so that no other program changes it unseen.
   state_.Lock.Release();
-  if (database && std::filesystem::is_directory(folder, ec) &&
+  if (database && std::filesystem::is_directory(FileSystemPath(folder), ec) &&
       !LockDatabase(state_.Lock, folder, LockMode::Shared, kOpenActivity, *prompter_)) {
     OpenDefinitions(state_, "", *prompter_);
     return;

@@ -9,6 +9,7 @@
 #include "app/main_form_gui.h"
 #include "app/program_icon_gui.h"
 #include "app/version.h"
+#include "widgets/file_name_text_gui.h"
 
 namespace {
 
@@ -74,9 +75,8 @@ int main(int argc, char* argv[]) {
 
   rav::gui::TFormEnvironment environment = rav::gui::TFormEnvironment::FromProcess();
   if (!parser.positionalArguments().isEmpty())
-    environment.openAtStart =
-        QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().front())))
-            .toStdString();
+    environment.openAtStart = rav::gui::EncodeFileName(
+        QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().front())));
   rav::gui::TForm1 Form1(environment);
   app.SetErrorPrompter(&Form1.Messages());
   Form1.show();

@@ -12,9 +12,7 @@
 namespace rav::cli {
 
 std::string DatabaseFolder(const std::string& argument) {
-  std::string folder = Utf8Path(std::filesystem::absolute(FileSystemPath(argument)).lexically_normal());
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
+  return WithoutTrailingSeparators(Utf8Path(std::filesystem::absolute(FileSystemPath(argument)).lexically_normal()));
 }
 
 std::string NotDatabaseText(const std::string& folder) {
@@ -23,7 +21,7 @@ std::string NotDatabaseText(const std::string& folder) {
 
 std::string CannotOpenText(OpenStatus status, const std::string& folder) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) return folder + ": No such folder";
+  if (!std::filesystem::is_directory(FileSystemPath(folder), ec)) return folder + ": No such folder";
   if (status == OpenStatus::NotDatabase) return NotDatabaseText(folder);
   if (status == OpenStatus::NoDefinitionFile) return std::string(kNoDefinitionFileText) + ": " + folder;
   return {};
@@ -31,14 +29,16 @@ std::string CannotOpenText(OpenStatus status, const std::string& folder) {
 
 std::string MissingFolderText(const std::string& command, const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return {};
-  return command + ": " + path + (std::filesystem::exists(path, ec) ? ": Not a folder" : ": No such folder");
+  if (std::filesystem::is_directory(FileSystemPath(path), ec)) return {};
+  return command + ": " + path +
+         (std::filesystem::exists(FileSystemPath(path), ec) ? ": Not a folder" : ": No such folder");
 }
 
 std::string MissingFileText(const std::string& command, const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) return {};
-  return command + ": " + path + (std::filesystem::is_directory(path, ec) ? ": Is a folder" : ": No such file");
+  if (std::filesystem::is_regular_file(FileSystemPath(path), ec)) return {};
+  return command + ": " + path +
+         (std::filesystem::is_directory(FileSystemPath(path), ec) ? ": Is a folder" : ": No such file");
 }
 
 int FindRecordType(const TDBDef& defs, const std::string& argument) {
@@ -78,7 +78,7 @@ int ReportCannotOpen(OpenStatus status, const std::string& folder, CliPrompter& 
 bool LockForCommand(FolderLock& lock, const std::string& folder, LockMode mode, const std::string& activity,
                     CliPrompter& prompter) {
   std::error_code ec;
-  if (SizeTypeOfFolder(folder) < 0 || !std::filesystem::is_directory(folder, ec)) return true;
+  if (SizeTypeOfFolder(folder) < 0 || !std::filesystem::is_directory(FileSystemPath(folder), ec)) return true;
   return LockDatabase(lock, folder, mode, activity, prompter);
 }
 

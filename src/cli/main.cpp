@@ -1,11 +1,14 @@
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/version.h"
 #include "cli/cli_prompter.h"
 #include "cli/command_help.h"
 #include "cli/commands.h"
 #include "cli/json_report.h"
+#include "platform/process_info.h"
 
 namespace {
 
@@ -32,7 +35,12 @@ int Usage(const std::string& text, bool json) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int systemArgc, char** systemArgv) {
+  std::vector<std::string> arguments = rav::ProgramArguments(systemArgc, systemArgv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  const int argc = static_cast<int>(pointers.size());
+  char** argv = pointers.data();
   CLI::App app{"Tavrin Ravkit: check, repair, reorganise, back up and restore Kinhold databases"};
   app.name("ravkit-cli");
   app.set_version_flag("--version", std::string("ravkit-cli ") + rav::kVersion);

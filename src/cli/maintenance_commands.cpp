@@ -15,6 +15,7 @@
 #include "maintenance/reorganise_run.h"
 #include "maintenance/resize_target.h"
 #include "maintenance/size_table.h"
+#include "platform/path.h"
 
 namespace rav::cli {
 
@@ -132,7 +133,8 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   // to one name, only one can make it. The new database is then locked
   // until it is complete.
   std::error_code ec;
-  if (std::filesystem::exists(newFolder, ec) || !std::filesystem::create_directory(newFolder, ec)) {
+  if (std::filesystem::exists(FileSystemPath(newFolder), ec) ||
+      !std::filesystem::create_directory(FileSystemPath(newFolder), ec)) {
     if (ec)
       prompter.Notify(Notice{NoticeKind::Error, "Error in creating resized database: " + ec.message(), 100});
     else

@@ -22,6 +22,7 @@
 #include "maintenance/size_table.h"
 #include "platform/errors.h"
 #include "platform/guarded_call.h"
+#include "platform/path.h"
 #include "platform/prompter.h"
 #include "records/size_types.h"
 #include "widgets/file_name_text_gui.h"
@@ -267,7 +268,7 @@ void TCmpctSh::Proceed() {
   // The new database is held alone until it is complete.
   FolderLock target;
   std::error_code ec;
-  if (resizing && fs::create_directory(newFolder_, ec) &&
+  if (resizing && fs::create_directory(FileSystemPath(newFolder_), ec) &&
       !LockDatabase(target, newFolder_, LockMode::Exclusive, "resize", prompter_))
     return;
   const RunOutcome outcome = resizing ? ResizeInto(state_, selSize_, newFolder_, ops_, prompter_, this)
@@ -303,7 +304,7 @@ std::optional<std::string> TCmpctSh::ChooseNewFolder() {
     }
     const std::string folder = NewDatabaseFolder(chosen, selSize_);
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(folder, ec))) {
+    if (fs::exists(fs::symlink_status(FileSystemPath(folder), ec))) {
       prompter_.Notify(Notice{NoticeKind::Information, DatabaseExistsText(folder), HelpSystem::kDatabaseNameContext});
       continue;
     }

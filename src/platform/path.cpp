@@ -6,12 +6,33 @@ namespace {
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The separator of built paths on this platform.
-constexpr char kSeparator = '/';
+#ifdef _WIN32
+// Windows takes either separator in a path and builds with the backslash.
+constexpr char kSeparator = '\\';
+bool SeparatesHere(char c) { return c == '/' || c == '\\'; }
 
-size_t EndWithoutSeparators(const std::string& path) {
+// "C:\", "C:", "\\server\share\" or a lone separator.
+size_t RootLength(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return path.size() >= 3 && SeparatesHere(path[2]) ? 3 : 2;
+  if (path.size() >= 2 && SeparatesHere(path[0]) && SeparatesHere(path[1])) {
+    size_t end = 2;
+    for (int part = 0; part < 2 && end < path.size(); ++part) {
+      while (end < path.size() && !SeparatesHere(path[end])) ++end;
+      if (end < path.size()) ++end;
+    }
+    return end;
+  }
+  return !path.empty() && SeparatesHere(path[0]) ? 1 : 0;
+}
+#else
+constexpr char kSeparator = '/';
+bool SeparatesHere(char c) { return c == '/'; }
+size_t RootLength(const std::string& path) { return !path.empty() && path[0] == '/' ? 1 : 0; }
+#endif
+
+size_t EndWithoutSeparators(const std::string& path, size_t root) {
   size_t end = path.size();
-  while (end > 1 && path[end - 1] == kSeparator) --end;
+  while (end > root && end > 1 && SeparatesHere(path[end - 1])) --end;
   return end;
 }
 
@@ -21,22 +42,28 @@ bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  if (folder.back() == kSeparator) return folder + name;
+  if (SeparatesHere(folder.back())) return folder + name;
   return folder + kSeparator + name;
 }
 
 std::string LastComponent(const std::string& path) {
-  const size_t end = EndWithoutSeparators(path);
+  const size_t root = RootLength(path);
+  const size_t end = EndWithoutSeparators(path, root);
   size_t start = end;
-  while (start > 0 && path[start - 1] != kSeparator) --start;
+  while (start > root && !SeparatesHere(path[start - 1])) --start;
   return path.substr(start, end - start);
 }
 
 std::string ParentFolder(const std::string& path) {
-  const size_t end = EndWithoutSeparators(path);
-  const size_t slash = end == 0 ? std::string::npos : path.find_last_of(kSeparator, end - 1);
-  if (slash == std::string::npos) return std::string();
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
+  const size_t root = RootLength(path);
+  size_t end = EndWithoutSeparators(path, root);
+  while (end > root && !SeparatesHere(path[end - 1])) --end;
+  while (end > root && SeparatesHere(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
+std::string WithoutTrailingSeparators(const std::string& path) {
+  return path.substr(0, EndWithoutSeparators(path, RootLength(path)));
 }
 
 bool IsAbsolutePath(const std::string& path) { return FileSystemPath(path).is_absolute(); }

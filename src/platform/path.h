@@ -19,6 +19,8 @@ std::string ParentFolder(const std::string& path);
 // Whether Path starts at a root (or, on Windows, a drive) rather than at
 // the current folder.
 bool IsAbsolutePath(const std::string& path);
+// Path without separators at its end, its root kept ("/", "C:\\").
+std::string WithoutTrailingSeparators(const std::string& path);
 
 // A separator of a stored name on any platform: '/' or '\\'.
 bool IsPathSeparator(char c);

@@ -22,4 +22,6 @@ bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 int FolderEntryRefusal(const std::string& folder) { return ::access(folder.c_str(), X_OK) == 0 ? 0 : errno; }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 }  // namespace rav

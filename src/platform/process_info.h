@@ -1,6 +1,7 @@
 #pragma once
 // What the system tells about the user and the process running the program.
 #include <string>
+#include <vector>
 
 namespace rav {
 
@@ -14,5 +15,10 @@ bool StandardInputIsTerminal();
 // Whether the process may enter Folder (open files inside it); the error
 // number of the refusal otherwise (0 when it may).
 int FolderEntryRefusal(const std::string& folder);
+
+// The program's command-line arguments as UTF-8, its name first. Windows
+// gives main() them in the system's code page, which cannot hold every
+// name; they are taken from the system's wide command line there.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 }  // namespace rav

@@ -25,6 +25,7 @@
 #include "platform/guarded_call.h"
 #include "records/record_repair.h"
 #include "records/scan_state.h"
+#include "widgets/file_name_text_gui.h"
 
 namespace rav::gui {
 
@@ -425,7 +426,7 @@ void TRecTabSh::SaveListText(const QTreeView* list) {
   const QString name = chooseSaveName_(this, QString::fromStdString(scan_.ParentPath()));
   if (name.isEmpty()) return;
   try {
-    ReplaceFileWith(SystemFiles(), QFile::encodeName(name).toStdString(), ListText(list).toUtf8().toStdString());
+    ReplaceFileWith(SystemFiles(), EncodeFileName(name), ListText(list).toUtf8().toStdString());
   } catch (const FileError& e) {
     throw Error("Cannot write " + name.toStdString() + ": " + e.SystemMessage());
   }

@@ -14,6 +14,7 @@
 
 #include "app/error_application_gui.h"
 #include "platform/errors.h"
+#include "platform/path.h"
 #include "widgets/file_name_text_gui.h"
 
 // Resources of a static library must be registered by hand, once.
@@ -51,7 +52,7 @@ QPixmap LoadPicture(const char* name) {
 QString CurrentFolder() {
   std::error_code ec;
   const auto here = std::filesystem::current_path(ec);
-  return ec ? QStringLiteral("/") : DecodeFileName(here.string());
+  return ec ? QStringLiteral("/") : DecodeFileName(Utf8Path(here));
 }
 
 struct ItemLook {

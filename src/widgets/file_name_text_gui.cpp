@@ -5,8 +5,8 @@
 
 namespace rav::gui {
 
-std::string EncodeFileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string EncodeFileName(const QString& path) { return path.toUtf8().toStdString(); }
 
-QString DecodeFileName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString DecodeFileName(const std::string& path) { return QString::fromStdString(path); }
 
 }  // namespace rav::gui
