@@ -25,7 +25,7 @@ CliOutcome RunProgram(const std::string& cliPath, const std::vector<std::string>
 
 // Runs the program at CliPath with a command line as the shell reads it
 // (Args quoted with Quoted where needed), in the folder Dir; standard
-// input is empty.
+// input is empty. POSIX only.
 CliOutcome RunCommandLine(const std::string& cliPath, const std::string& args,
                           const std::filesystem::path& dir = std::filesystem::temp_directory_path());
 
