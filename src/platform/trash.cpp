@@ -157,6 +157,7 @@ std::string TrashInfoText(const std::string& path, int64_t time) {
 }
 
 TrashResult MoveToTrash(const std::string& path, FileSystem& files, TrashPlaces& places) {
+  if (std::optional<TrashResult> system = places.SystemTrash(path)) return *system;
   return TrashMove(files, places).Run(path);
 }
 

@@ -11,12 +11,6 @@
 
 namespace rav {
 
-struct TrashResult {
-  bool Moved = false;
-  std::string TrashedAs;  // the file's path inside the trash
-  std::string Reason;     // why it could not go to a trash (when not moved)
-};
-
 // Moves the file at Path (an absolute path) into a trash. A file that could
 // not be moved is left where it was, and nothing is left in the trash.
 TrashResult MoveToTrash(const std::string& path, FileSystem& files = SystemFiles(),

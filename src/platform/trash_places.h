@@ -8,9 +8,19 @@
 
 namespace rav {
 
+struct TrashResult {
+  bool Moved = false;
+  std::string TrashedAs;  // the file's path inside the trash
+  std::string Reason;     // why it could not go to a trash (when not moved)
+};
+
 class TrashPlaces {
  public:
   virtual ~TrashPlaces() = default;
+  // Moves Path into a trash the system keeps itself (Windows' Recycle Bin)
+  // and says how that went; nothing where the file goes to a trash folder of
+  // the freedesktop.org rules instead.
+  virtual std::optional<TrashResult> SystemTrash(const std::string&) { return std::nullopt; }
   // The user's own trash folder ($XDG_DATA_HOME/Trash, or
   // ~/.local/share/Trash), whether or not it exists yet; nothing when the
   // user has no home to keep one in.
