@@ -35,9 +35,13 @@ class RecycleBinPlaces : public TrashPlaces {
     SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = from.c_str();
-    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    // A bin the user has turned off, or one too small for the file, makes
+    // the shell delete for good instead; the nuke warning has Windows ask
+    // first, as Explorer does, where no confirmation would let it go silently.
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING | FOF_SILENT | FOF_NOERRORUI;
     const int code = SHFileOperationW(&operation);
-    if (code != 0 || operation.fAnyOperationsAborted)
+    // A "no" to that question leaves the file where it was.
+    if (code != 0 || operation.fAnyOperationsAborted || GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
       return TrashResult{false, "", "the Recycle Bin did not take it, code " + std::to_string(code)};
     return TrashResult{true, "the Recycle Bin", ""};
   }
