@@ -36,6 +36,7 @@ int Usage(const std::string& text, bool json) {
 }  // namespace
 
 int main(int systemArgc, char** systemArgv) {
+  const rav::Utf8Console console;
   std::vector<std::string> arguments = rav::ProgramArguments(systemArgc, systemArgv);
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());

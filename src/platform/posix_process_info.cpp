@@ -24,4 +24,8 @@ int FolderEntryRefusal(const std::string& folder) { return ::access(folder.c_str
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
+// A terminal here takes the bytes as they are.
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
 }  // namespace rav

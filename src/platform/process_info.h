@@ -21,4 +21,18 @@ int FolderEntryRefusal(const std::string& folder);
 // name; they are taken from the system's wide command line there.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// While one lives, a Windows console shows the program's UTF-8 output (and
+// reads its answers) as UTF-8 rather than in the console's own code page;
+// the console gets its code pages back afterwards. Nothing elsewhere.
+class Utf8Console {
+ public:
+  Utf8Console();
+  ~Utf8Console();
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+
+ private:
+  unsigned output_ = 0, input_ = 0;  // the code pages it had; 0: none
+};
+
 }  // namespace rav

@@ -38,4 +38,16 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
+// Without a console (output to a file or a pipe) both calls answer 0 and
+// nothing is changed.
+Utf8Console::Utf8Console() : output_(::GetConsoleOutputCP()), input_(::GetConsoleCP()) {
+  if (output_) ::SetConsoleOutputCP(CP_UTF8);
+  if (input_) ::SetConsoleCP(CP_UTF8);
+}
+
+Utf8Console::~Utf8Console() {
+  if (output_) ::SetConsoleOutputCP(output_);
+  if (input_) ::SetConsoleCP(input_);
+}
+
 }  // namespace rav
