@@ -17,6 +17,8 @@ namespace rav::gui {
 
 class HelpSystem : public QObject {
   Q_OBJECT
+  // Watches the application's events until RemoveF1Handler: one of its own.
+  Q_DISABLE_COPY_MOVE(HelpSystem)
 
  public:
   // Help contexts with a topic of their own; any other number shows the

@@ -42,6 +42,8 @@ using NameDialogRunner = std::function<int(TSetName& dialog)>;
 
 class TCmpctSh : public QWidget, private RunListener {
   Q_OBJECT
+  // The listener of a running reorganisation or resize: one of its own.
+  Q_DISABLE_COPY_MOVE(TCmpctSh)
 
  public:
   // A header row and a row for every record type the definitions allow.

@@ -19,6 +19,9 @@ class TFileImage {
   ~TFileImage();
   TFileImage(TFileImage&& other) noexcept;
   TFileImage& operator=(TFileImage&& other) noexcept;
+  // The memory is the image's own: a copy would release it twice.
+  TFileImage(const TFileImage&) = delete;
+  TFileImage& operator=(const TFileImage&) = delete;
 
   // The bytes of the open File, in Reuse's memory when it is large enough;
   // throws InOutError when a read fails. An empty image when the file is

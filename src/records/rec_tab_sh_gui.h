@@ -34,6 +34,8 @@ using SaveNameChooser = std::function<QString(QWidget* parent, const QString& fo
 
 class TRecTabSh : public QWidget, private ScanProgress {
   Q_OBJECT
+  // The scan it owns keeps the record type's files open.
+  Q_DISABLE_COPY_MOVE(TRecTabSh)
 
  public:
   // MainWindow gives the caption that heads a saved or copied list and the

@@ -52,6 +52,9 @@ class ScanScope {
  public:
   ScanScope(TDataFile& data, TFileImage& spare, ScanProgress* progress)
       : data_(data), spare_(spare), progress_(progress) {}
+  // A copy would end the scan twice.
+  ScanScope(const ScanScope&) = delete;
+  ScanScope& operator=(const ScanScope&) = delete;
   ~ScanScope() {
     spare_ = data_.Unload();
     if (progress_) progress_->ScanEnded();

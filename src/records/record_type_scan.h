@@ -49,6 +49,10 @@ class TRecordTypeScan {
  public:
   TRecordTypeScan(ScanState& state, Prompter& prompter);
   ~TRecordTypeScan();
+  // Repairs and the opening of a database hold on to the one scan of a
+  // record type, which keeps its files open: it is neither copied nor moved.
+  TRecordTypeScan(const TRecordTypeScan&) = delete;
+  TRecordTypeScan& operator=(const TRecordTypeScan&) = delete;
 
   void SetProgress(ScanProgress* progress) { progress_ = progress; }
   void SetShowAll(bool showAll) { showAll_ = showAll; }
