@@ -108,38 +108,40 @@ bool TRebuildInstall::SavedBefore(const std::string& prev, const RebuiltFiles& t
 
 // Each record type's current files are moved into the previous-version
 // folder and its new files into their places; a record type whose moves
-// fail is moved back at once. Then the two folders and the list in the
-// flag are flushed once for the whole batch; when that fails, every record
+// fail is moved back at once. Before the first move, the flag lists every
+// file that the moves will save: a run cut short at any point (the machine
+// stopping) leaves a list from which Restore tells the space files that the
+// run wrote from those it saved. After the moves the two folders are
+// flushed once for the whole batch and the flag is written again with what
+// was saved, dating the previous version; when that fails, every record
 // type is moved back. Each is moved back in reverse order, stopping at its
 // first move that fails: what stays in the previous-version folder is then
 // always a leading run of data, index and space file, which the
 // previous-version status finds and Restore moves back.
 void TRebuildInstall::InstallInPlace(const std::vector<RebuiltFiles>& batch, std::vector<InstallResult>& results) {
   const std::string prev = PrevFolderOf(files_, target_.dbFolder);
-  if (!Exists(prev)) {
-    try {
-      files_.CreateFolder(prev);
-    } catch (const FileError&) {
-      // told as the failed rename that follows
-    }
-  }
-  std::vector<Moves> moves(batch.size());
   std::vector<size_t> touched;
-  bool undone = true, anyInstalled = false;
   for (size_t t = 0; t < batch.size(); ++t) {
     if (results[t].error) continue;
-    if (SavedBefore(prev, batch[t])) {
+    if (SavedBefore(prev, batch[t]))
       Tell("Previous back-up exists");
-      continue;
-    }
-    touched.push_back(t);
+    else
+      touched.push_back(t);
+  }
+  if (touched.empty()) return;
+  if (!PrevFolderReady(prev) || !ListedAhead(prev, batch, touched)) {
+    Tell("RenameFiles failed");
+    return;
+  }
+  std::vector<Moves> moves(batch.size());
+  bool undone = true, anyInstalled = false;
+  for (size_t t : touched) {
     results[t].installed = MoveIntoPlace(batch[t], prev, moves[t]);
     anyInstalled = anyInstalled || results[t].installed;
     if (results[t].installed) continue;
     Tell("RenameFiles failed");
     undone = MoveBack(batch[t], prev, moves[t]) && undone;
   }
-  if (touched.empty()) return;
   if (anyInstalled) {
     if (FoldersFlushed({prev, target_.dbFolder}) && ListSaved(prev, batch, touched)) return;
     Tell("RenameFiles failed");
@@ -154,6 +156,18 @@ void TRebuildInstall::InstallInPlace(const std::vector<RebuiltFiles>& batch, std
     UnlistQuietly(prev);
   else
     ListSaved(prev, batch, touched);
+}
+
+// The previous-version folder, created when missing, must be on the disk
+// before anything is listed or moved into it.
+bool TRebuildInstall::PrevFolderReady(const std::string& prev) {
+  if (Exists(prev)) return true;
+  try {
+    files_.CreateFolder(prev);
+  } catch (const FileError&) {
+    return false;
+  }
+  return FoldersFlushed({target_.dbFolder});
 }
 
 bool TRebuildInstall::MoveIntoPlace(const RebuiltFiles& type, const std::string& prev, Moves& moves) {
@@ -204,33 +218,60 @@ void TRebuildInstall::InstallResized(const std::vector<RebuiltFiles>& batch, std
   for (InstallResult& result : results) result.installed = false;
 }
 
-// After an installation was undone, the flag may already list its files.
+// After an installation was undone, the flag lists files that were not
+// saved: it goes back to the list of earlier runs, or away when there was
+// none.
 void TRebuildInstall::UnlistQuietly(const std::string& prev) {
-  if (!savedList_ || !Exists(FolderFile(prev, kFlagFileName))) return;
+  if (!savedList_) return;
   try {
-    WriteSavedList(files_, prev, *savedList_);
+    if (flagBefore_)
+      WriteSavedList(files_, prev, *savedList_);
+    else
+      files_.Remove(FolderFile(prev, kFlagFileName));
   } catch (const Error&) {}
 }
 
-// Adds the files of the touched record types that lie in the
-// previous-version folder to the list in the flag. False when the list
-// could not be written.
+// The entries of the flag from earlier runs whose files are still there.
+const std::vector<std::string>& TRebuildInstall::EarlierList(const std::string& prev) {
+  if (!savedList_) {
+    flagBefore_ = FindName(files_, prev, kFlagFileName).has_value();
+    // Entries of an earlier run whose files are gone describe nothing.
+    std::vector<std::string> earlier;
+    for (const std::string& file : ReadSavedList(files_, prev).value_or(std::vector<std::string>{}))
+      if (Exists(FolderFile(prev, file))) earlier.push_back(file);
+    savedList_ = std::move(earlier);
+  }
+  return *savedList_;
+}
+
+// Writes the flag listing, besides the earlier entries, every current file
+// of the touched record types, which the moves are about to save. False
+// when the list could not be written.
+bool TRebuildInstall::ListedAhead(const std::string& prev, const std::vector<RebuiltFiles>& batch,
+                                  const std::vector<size_t>& touched) {
+  try {
+    std::vector<std::string> list = EarlierList(prev);
+    for (size_t t : touched)
+      for (size_t i = 0; i < kFinalExtensions.size(); ++i)
+        if (Exists(Final(batch[t], i))) list.push_back(batch[t].finalNames[i]);
+    WriteSavedList(files_, prev, list);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+// Writes the flag listing, besides the earlier entries, the files of the
+// touched record types that lie in the previous-version folder. False when
+// the list could not be written.
 bool TRebuildInstall::ListSaved(const std::string& prev, const std::vector<RebuiltFiles>& batch,
                                 const std::vector<size_t>& touched) {
   try {
-    if (!savedList_) {
-      // Entries of an earlier run whose files are gone describe nothing.
-      std::vector<std::string> earlier;
-      for (const std::string& file : ReadSavedList(files_, prev).value_or(std::vector<std::string>{}))
-        if (Exists(FolderFile(prev, file))) earlier.push_back(file);
-      savedList_ = std::move(earlier);
-    }
-    std::vector<std::string> list = *savedList_;
+    std::vector<std::string> list = EarlierList(prev);
     for (size_t t : touched)
       for (const std::string& file : batch[t].finalNames)
         if (Exists(FolderFile(prev, file))) list.push_back(file);
     WriteSavedList(files_, prev, list);
-    savedList_ = std::move(list);
     return true;
   } catch (const Error&) {
     return false;

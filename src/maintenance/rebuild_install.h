@@ -3,8 +3,9 @@
 // files are put onto the disk (each record type's while the next one is
 // being rebuilt), then each record type's files
 // are moved into place (in place: the current files go to the
-// previous-version folder), and then the folders and the previous version's
-// list are flushed once for all of them. Waiting for the disk once per run
+// previous-version folder, listed in its flag before the first move), and
+// then the folders and the previous version's list are flushed once for all
+// of them. Waiting for the disk once per run
 // rather than several times per record type is what keeps a reorganisation
 // near the speed of copying the files.
 //
@@ -71,6 +72,9 @@ class TRebuildInstall {
   bool SavedBefore(const std::string& prev, const RebuiltFiles& type);
   bool MoveIntoPlace(const RebuiltFiles& type, const std::string& prev, Moves& moves);
   bool MoveBack(const RebuiltFiles& type, const std::string& prev, Moves& moves);
+  bool PrevFolderReady(const std::string& prev);
+  const std::vector<std::string>& EarlierList(const std::string& prev);
+  bool ListedAhead(const std::string& prev, const std::vector<RebuiltFiles>& batch, const std::vector<size_t>& touched);
   bool ListSaved(const std::string& prev, const std::vector<RebuiltFiles>& batch, const std::vector<size_t>& touched);
   void UnlistQuietly(const std::string& prev);
   void RemoveTemporaries(const RebuiltFiles& type);
@@ -85,8 +89,10 @@ class TRebuildInstall {
   const RebuildTarget& target_;
   FileSystem& files_;
   Prompter& prompter_;
-  // The files listed in the previous version's flag, once read.
+  // The files listed in the previous version's flag by earlier runs, once
+  // read, and whether there was a flag.
   std::optional<std::vector<std::string>> savedList_;
+  bool flagBefore_ = false;
 };
 
 }  // namespace rav

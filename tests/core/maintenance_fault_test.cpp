@@ -101,6 +101,40 @@ TEST(MaintenanceFaults, ReorganiseWithTheDiskGoneFromEachStep) {
     for (int count = 1; RunWithFaultAt(step, count, true); ++count) ASSERT_LT(count, 1000);
 }
 
+// The machine may stop at any step of a reorganisation. After the restart,
+// either the previous version is offered for Restore, which gives every
+// record type its own files back, or nothing was moved at all; the run
+// leaves at most its temporaries behind.
+TEST(MaintenanceFaults, ReorganiseStoppedAtEachStepIsRestoredWhole) {
+  for (int count = 1;; ++count) {
+    TempFolder tmp;
+    const fs::path folder = SmallThreeTypes().Write(tmp.Path());
+    const auto before = FilesIn(folder);
+    TDatabaseState state;
+    SilentPrompter quiet;
+    ASSERT_EQ(OpenDefinitions(state, folder.string(), quiet), OpenStatus::Opened);
+
+    FailingFileSystem files;
+    files.StopAt(count);
+    ReorganiseInPlace(state, files, quiet);
+    const std::string label = "stopped at step " + std::to_string(count) + " (" + files.FailedPath() + ")";
+
+    const auto withoutTemporaries = [&] {
+      auto now = FilesIn(folder);
+      for (const std::string& temp : TemporariesIn(folder)) now.erase(temp);
+      return now;
+    };
+    TPreviousVersion prev(folder.string(), RecordTypeNames(*state.DBDef), SystemFiles());
+    if (ButtonsFor(prev.Status().status, false, false).restore) {
+      prev.Restore();
+      EXPECT_FALSE(fs::exists(folder / "rvk$bk")) << label;
+    }
+    EXPECT_EQ(ChangedFiles(before, withoutTemporaries()), std::vector<std::string>{}) << label;
+    if (!files.Failed()) break;
+    ASSERT_LT(count, 5000);
+  }
+}
+
 // Restore itself may be cut short; doing it again finishes the job.
 TEST(MaintenanceFaults, RestoreInterruptedAtEachStepCanBeDoneAgain) {
   for (FaultStep step : kFaultSteps) {

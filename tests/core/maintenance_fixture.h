@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/database_open.h"
 #include "app/database_state.h"
@@ -21,6 +22,20 @@ inline std::map<std::string, std::string> FilesIn(const std::filesystem::path& f
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
     if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFileBytes(entry.path());
   return files;
+}
+
+// The names of the files that differ between two snapshots, or are in one
+// only: a short message where the bytes would fill the screen.
+inline std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& before,
+                                             const std::map<std::string, std::string>& after) {
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : before) {
+    const auto now = after.find(name);
+    if (now == after.end() || now->second != bytes) changed.push_back(name);
+  }
+  for (const auto& [name, bytes] : after)
+    if (!before.count(name)) changed.push_back(name);
+  return changed;
 }
 
 // Names of the files in Folder that a rebuild writes as temporaries.

@@ -91,9 +91,10 @@ TEST(ReorganiseRun, MiddleRecordTypeFailsTheOthersAreReorganised) {
   EXPECT_EQ(prev.Status().status, PrevStatus::None);
 }
 
-// The order in which the disk is asked: every new file is flushed before
-// any current file is moved, and the folders are flushed once, after the
-// last move and before the list in the flag is put in place.
+// The order in which the disk is asked: every new file is flushed, and the
+// list of the files to be saved is in the flag, before any current file is
+// moved; the folders are flushed once, after the last move, and then the
+// flag is written again.
 TEST(ReorganiseRun, NewFilesAreOnTheDiskBeforeAnyMoveAndTheFoldersAreFlushedOnce) {
   TempFolder tmp;
   const fs::path folder = ThreeTypes().Write(tmp.Path());
@@ -115,7 +116,7 @@ TEST(ReorganiseRun, NewFilesAreOnTheDiskBeforeAnyMoveAndTheFoldersAreFlushedOnce
   };
   const std::string db = folder.string() + "/";
   const std::string prev = db + "rvk$bk";
-  const auto firstMove = first("rename " + db);
+  const auto firstMove = first("rename " + db + "Person.dat");
   for (const char* name : {"Person", "Family", "Source"}) {
     for (const char* temp : {".da$", ".in$", ".sp$"}) {
       const std::string path = db + name + temp;
@@ -123,14 +124,15 @@ TEST(ReorganiseRun, NewFilesAreOnTheDiskBeforeAnyMoveAndTheFoldersAreFlushedOnce
       EXPECT_LT(first("flush " + path), first("rename " + path)) << path;
     }
   }
+  EXPECT_LT(first("rename " + prev + "/flag"), firstMove);
+  EXPECT_LT(first("flush folder " + prev), firstMove);
   const auto lastMove = last("rename " + db + "Source.sp$");
-  const auto dbFlushed = first("flush folder " + db.substr(0, db.size() - 1));
+  const std::string dbFlush = "flush folder " + db.substr(0, db.size() - 1);
+  const auto dbFlushed = events.rend() - std::find(events.rbegin(), events.rend(), dbFlush) - 1;
   EXPECT_GT(dbFlushed, lastMove);
-  EXPECT_GT(first("flush folder " + prev), lastMove);
-  EXPECT_LT(dbFlushed, first("rename " + prev + "/flag"));
-  EXPECT_EQ(std::count_if(events.begin(), events.end(),
-                          [&](const std::string& e) { return e == "flush folder " + db.substr(0, db.size() - 1); }),
-            1);
+  EXPECT_GT(last("flush folder " + prev), lastMove);
+  EXPECT_LT(dbFlushed, last("rename " + prev + "/flag"));
+  EXPECT_EQ(std::count(events.begin() + lastMove, events.end(), dbFlush), 1);
 }
 
 TEST(ReorganiseRun, MissingIndexFileIsAnErrorAndTheRunGoesOn) {

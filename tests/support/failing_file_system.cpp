@@ -74,6 +74,16 @@ void FailingFileSystem::FailAt(FaultStep step, int count, int code, bool sticky)
   failedPath_.clear();
 }
 
+void FailingFileSystem::StopAt(int count) {
+  std::lock_guard<std::mutex> hold(lock_);
+  failAt_ = 0;
+  stopAt_ = count;
+  code_ = EIO;
+  allCalls_ = 0;
+  calls_.clear();
+  failedPath_.clear();
+}
+
 bool FailingFileSystem::Failed() const {
   std::lock_guard<std::mutex> hold(lock_);
   return !failedPath_.empty();
@@ -88,7 +98,8 @@ void FailingFileSystem::Step(FaultStep step, const std::string& path) {
   if (watcher_) watcher_();
   std::lock_guard<std::mutex> hold(lock_);
   const int call = ++calls_[step];
-  if (failAt_ <= 0 || step != step_ || call < failAt_ || (call > failAt_ && !sticky_)) return;
+  const bool stopped = stopAt_ > 0 && ++allCalls_ >= stopAt_;
+  if (!stopped && (failAt_ <= 0 || step != step_ || call < failAt_ || (call > failAt_ && !sticky_))) return;
   if (failedPath_.empty()) failedPath_ = path;
   throw step == FaultStep::Write || step == FaultStep::Flush ? FileError::Writing(code_, path) : FileError(code_, path);
 }

@@ -36,6 +36,9 @@ class FailingFileSystem : public FileSystem {
 
   // Fails the Count-th call (from 1) of Step with Code.
   void FailAt(FaultStep step, int count, int code = ENOSPC, bool sticky = false);
+  // The machine stops at the Count-th step of any kind (from 1): that step
+  // and every later one fail, so the disk keeps what was done before it.
+  void StopAt(int count);
   // Whether the chosen call was reached (and failed).
   bool Failed() const;
   // The path of the failed call (the first one when sticky).
@@ -78,6 +81,8 @@ class FailingFileSystem : public FileSystem {
   int failAt_ = 0;
   int code_ = ENOSPC;
   bool sticky_ = false;
+  int stopAt_ = 0;
+  int allCalls_ = 0;
   std::string failedPath_;
   std::vector<std::string> events_;
   std::function<void()> watcher_;
