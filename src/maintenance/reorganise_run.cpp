@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "maintenance/rebuild_files.h"
+#include "maintenance/run_listings.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 
@@ -120,7 +121,8 @@ RunOutcome RunRebuilds(const TDBDef& defs, const RebuildTarget& target, FileSyst
   return outcome;
 }
 
-RunOutcome ReorganiseInPlace(TDatabaseState& state, FileSystem& ops, Prompter& prompter, RunListener* listener) {
+RunOutcome ReorganiseInPlace(TDatabaseState& state, FileSystem& system, Prompter& prompter, RunListener* listener) {
+  RunListings ops(system);
   if (!state.DBDef || !NamesDistinct(*state.DBDef, state.DBFolder, ops, prompter)) return RunOutcome{};
   RebuildTarget target;
   target.dbFolder = state.DBFolder;
@@ -130,8 +132,9 @@ RunOutcome ReorganiseInPlace(TDatabaseState& state, FileSystem& ops, Prompter& p
   return outcome;
 }
 
-RunOutcome ResizeInto(TDatabaseState& state, int newSizeType, const std::string& newFolder, FileSystem& ops,
+RunOutcome ResizeInto(TDatabaseState& state, int newSizeType, const std::string& newFolder, FileSystem& system,
                       Prompter& prompter, RunListener* listener) {
+  RunListings ops(system);
   if (!state.DBDef || newSizeType < 0 || newSizeType >= kSizeTypeCount) return RunOutcome{};
   if (!NamesDistinct(*state.DBDef, state.DBFolder, ops, prompter)) return RunOutcome{};
   if (!PrepareResizedDatabase(state.DBFolder, newFolder, ops, prompter)) return RunOutcome{};
