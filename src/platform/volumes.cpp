@@ -55,14 +55,16 @@ const std::set<std::string> kCaseBlindTypes = {"vfat", "exfat", "ntfs",  "ntfs3"
 // system itself takes them; mount points never look like one.
 bool IsDriveRoot(const std::string& folder) { return folder.size() == 3 && folder[1] == ':'; }
 
-std::string WithForwardSlashes(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
+// A drive's letter is taken in either case and its root with either
+// separator: "c:/data" lies on "C:\".
+bool OnDrive(const std::string& path, const std::string& root) {
+  const auto letter = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+  return path.size() >= 2 && letter(path[0]) == letter(root[0]) && path[1] == ':' &&
+         (path.size() == 2 || path[2] == '/' || path[2] == '\\');
 }
 
 bool Below(const std::string& path, const std::string& folder) {
-  if (IsDriveRoot(folder)) return Below(WithForwardSlashes(path), WithForwardSlashes(folder));
+  if (IsDriveRoot(folder)) return OnDrive(path, folder);
   if (path == folder) return true;
   const std::string prefix = folder.back() == '/' ? folder : folder + "/";
   return path.rfind(prefix, 0) == 0;

@@ -27,16 +27,15 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return !greater && a < b;
 }
 
-std::vector<std::string> Components(const std::string& folder_path) {
-  std::vector<std::string> parts;
-  size_t start = 1;
-  while (start < folder_path.size()) {
-    const auto slash = folder_path.find('/', start);
-    const auto end = slash == std::string::npos ? folder_path.size() : slash;
-    if (end > start) parts.push_back(folder_path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
+// The folder and its ancestors, its root first: "/" here, a drive's root
+// ("C:\\") or a share's on Windows.
+std::vector<std::string> Ancestry(const std::string& folder_path) {
+  std::vector<std::string> chain{WithoutTrailingSeparators(folder_path)};
+  for (std::string parent = ParentFolder(chain.back()); !parent.empty() && parent != chain.back();
+       parent = ParentFolder(chain.back()))
+    chain.push_back(parent);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
 }
 
 [[noreturn]] void ThrowCannotOpen(const std::string& folder, int err) {
@@ -66,10 +65,10 @@ bool ShownAsFolder(const std::string& folder, const FolderEntry& entry) {
 
 FolderListing BuildFolderListing(const std::string& folder_path, const std::vector<std::string>& subfolders) {
   FolderListing listing;
-  const std::vector<std::string> parts = Components(folder_path);
-  listing.items.push_back({"/", parts.empty() ? FolderRole::Current : FolderRole::Ancestor});
-  for (size_t i = 0; i < parts.size(); ++i)
-    listing.items.push_back({parts[i], i + 1 == parts.size() ? FolderRole::Current : FolderRole::Ancestor});
+  const std::vector<std::string> chain = Ancestry(folder_path);
+  for (size_t i = 0; i < chain.size(); ++i)
+    listing.items.push_back({i == 0 ? chain[i] : LastComponent(chain[i]),
+                             i + 1 == chain.size() ? FolderRole::Current : FolderRole::Ancestor});
   listing.current_index = static_cast<int>(listing.items.size()) - 1;
   for (const auto& name : subfolders) listing.items.push_back({name, FolderRole::Subfolder});
   return listing;
@@ -80,9 +79,8 @@ std::string ItemFolder(const FolderListing& listing, const std::string& folder_p
   const FolderItem& item = listing.items[static_cast<size_t>(index)];
   if (item.role == FolderRole::Subfolder) return JoinPath(folder_path, item.text);
   if (index == listing.current_index) return folder_path;
-  if (index == 0) return "/";
-  std::string path;
-  for (int i = 1; i <= index; ++i) path += "/" + listing.items[static_cast<size_t>(i)].text;
+  std::string path = listing.items[0].text;  // the root
+  for (int i = 1; i <= index; ++i) path = JoinPath(path, listing.items[static_cast<size_t>(i)].text);
   return path;
 }
 
@@ -100,7 +98,9 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
   return names;
 }
 
-int FolderDepth(const std::string& path) { return static_cast<int>(std::count(path.begin(), path.end(), '/')); }
+int FolderDepth(const std::string& path) {
+  return static_cast<int>(std::count_if(path.begin(), path.end(), IsPathSeparator));
+}
 
 std::string ResolveFolder(const std::string& current, const std::string& requested) {
   std::string text = requested;

@@ -134,5 +134,19 @@ TEST(Volumes, PathBelongsToTheDeepestVolume) {
   EXPECT_EQ(VolumeOfPath({}, "/x").root, "/");
 }
 
+TEST(Volumes, PathBelongsToItsDriveWhateverTheCaseOrSeparator) {
+  std::vector<Volume> drives(2);
+  drives[0].root = "C:\\";
+  drives[1].root = "D:\\";
+  struct Case {
+    const char* path;
+    const char* root;
+  };
+  const Case cases[] = {
+      {"C:\\", "C:\\"}, {"C:\\Tavrin\\Oak.tav", "C:\\"}, {"c:/Tavrin", "C:\\"}, {"D:", "D:\\"}, {"d:\\x", "D:\\"},
+      {"E:\\x", "/"},   {"\\\\server\\share", "/"},      {"CD:\\x", "/"}};
+  for (const Case& c : cases) EXPECT_EQ(VolumeOfPath(drives, c.path).root, c.root) << c.path;
+}
+
 }  // namespace
 }  // namespace rav

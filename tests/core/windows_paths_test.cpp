@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/path.h"
+#include "widgets/folder_list.h"
 
 namespace rav {
 namespace {
@@ -39,6 +41,18 @@ TEST(WindowsPaths, JoinWithTheBackslash) {
   EXPECT_EQ(JoinPath("C:\\x", "a"), "C:\\x\\a");
   EXPECT_EQ(JoinPath("C:\\x\\", "a"), "C:\\x\\a");
   EXPECT_EQ(JoinPath("C:/x/", "a"), "C:/x/a");
+}
+
+// The folder list starts at the drive's root and goes back up by it.
+TEST(WindowsPaths, FolderListStartsAtTheDrive) {
+  const dirlist::FolderListing listing = dirlist::BuildFolderListing("C:\\Tavrin\\Oak.tav", {"rvk$bk"});
+  std::vector<std::string> texts;
+  for (const dirlist::FolderItem& item : listing.items) texts.push_back(item.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"C:\\", "Tavrin", "Oak.tav", "rvk$bk"}));
+  EXPECT_EQ(listing.current_index, 2);
+  EXPECT_EQ(dirlist::ItemFolder(listing, "C:\\Tavrin\\Oak.tav", 0), "C:\\");
+  EXPECT_EQ(dirlist::ItemFolder(listing, "C:\\Tavrin\\Oak.tav", 1), "C:\\Tavrin");
+  EXPECT_EQ(dirlist::ItemFolder(listing, "C:\\Tavrin\\Oak.tav", 3), "C:\\Tavrin\\Oak.tav\\rvk$bk");
 }
 
 }  // namespace
