@@ -55,14 +55,6 @@ constexpr zip_uint32_t kDeflateLevel = 6;
 
 std::string LibraryMessage(zip_error_t* error) { return zip_error_strerror(error); }
 
-std::string LibraryMessage(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string message = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return message;
-}
-
 // One file deflated into a single-entry archive in memory, so that the
 // deflating can run on a worker thread and the entry can then be copied
 // into the back-up as it is.

@@ -58,11 +58,6 @@ class TPreviousVersion {
   bool MoveAsideWritten(const std::vector<std::string>& listed, const std::string& name);
   void RemoveAsideFiles();
   void RemoveFlagAndFolder();
-  bool Exists(const std::string& path) const;
-  // The step, false when it failed (what stays is there for the next Restore).
-  bool Renamed(const std::string& from, const std::string& to);
-  bool Removed(const std::string& path);
-  bool FolderFlushed(const std::string& path);
 
   std::string dbFolder_;
   std::string prevFolder_;

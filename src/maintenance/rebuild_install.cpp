@@ -161,7 +161,7 @@ void TRebuildInstall::InstallInPlace(const std::vector<RebuiltFiles>& batch, std
 // The previous-version folder, created when missing, must be on the disk
 // before anything is listed or moved into it.
 bool TRebuildInstall::PrevFolderReady(const std::string& prev) {
-  if (Exists(prev)) return true;
+  if (Exists(files_, prev)) return true;
   try {
     files_.CreateFolder(prev);
   } catch (const FileError&) {
@@ -174,9 +174,9 @@ bool TRebuildInstall::MoveIntoPlace(const RebuiltFiles& type, const std::string&
   bool ok = true;
   for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i) {
     const std::string current = Final(type, i);
-    const bool spaceMissing = i == 2 && !Exists(current);  // a record type may lack its space file
-    if (!spaceMissing) ok = moves.moved[i] = Renamed(current, FolderFile(prev, type.finalNames[i]));
-    if (ok) ok = moves.installed[i] = Renamed(Temp(type, i), current);
+    const bool spaceMissing = i == 2 && !Exists(files_, current);  // a record type may lack its space file
+    if (!spaceMissing) ok = moves.moved[i] = TryMoveReplacing(files_, current, FolderFile(prev, type.finalNames[i]));
+    if (ok) ok = moves.installed[i] = TryMoveReplacing(files_, Temp(type, i), current);
   }
   return ok;
 }
@@ -187,16 +187,16 @@ bool TRebuildInstall::MoveBack(const RebuiltFiles& type, const std::string& prev
   for (size_t i = kFinalExtensions.size(); i-- > 0 && undone;) {
     const std::string current = Final(type, i);
     if (moves.moved[i])
-      undone = Renamed(FolderFile(prev, type.finalNames[i]), current);
+      undone = TryMoveReplacing(files_, FolderFile(prev, type.finalNames[i]), current);
     else if (moves.installed[i])
-      undone = Removed(current);
+      undone = TryRemove(files_, current);
     if (undone) moves.moved[i] = moves.installed[i] = false;
   }
   return undone;
 }
 
 void TRebuildInstall::InstallResized(const std::vector<RebuiltFiles>& batch, std::vector<InstallResult>& results) {
-  if (!Exists(target_.newFolder)) {
+  if (!Exists(files_, target_.newFolder)) {
     try {
       files_.CreateFolder(target_.newFolder);
     } catch (const FileError&) {
@@ -208,7 +208,7 @@ void TRebuildInstall::InstallResized(const std::vector<RebuiltFiles>& batch, std
     if (results[t].error) continue;
     bool ok = true;
     for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i)
-      ok = Renamed(Temp(batch[t], i), FolderFile(target_.newFolder, batch[t].finalNames[i]));
+      ok = TryMoveReplacing(files_, Temp(batch[t], i), FolderFile(target_.newFolder, batch[t].finalNames[i]));
     if (!ok) Tell("Rename new files failed");
     results[t].installed = ok;
     anyInstalled = anyInstalled || ok;
@@ -238,7 +238,7 @@ const std::vector<std::string>& TRebuildInstall::EarlierList(const std::string& 
     // Entries of an earlier run whose files are gone describe nothing.
     std::vector<std::string> earlier;
     for (const std::string& file : ReadSavedList(files_, prev).value_or(std::vector<std::string>{}))
-      if (Exists(FolderFile(prev, file))) earlier.push_back(file);
+      if (Exists(files_, FolderFile(prev, file))) earlier.push_back(file);
     savedList_ = std::move(earlier);
   }
   return *savedList_;
@@ -253,7 +253,7 @@ bool TRebuildInstall::ListedAhead(const std::string& prev, const std::vector<Reb
     std::vector<std::string> list = EarlierList(prev);
     for (size_t t : touched)
       for (size_t i = 0; i < kFinalExtensions.size(); ++i)
-        if (Exists(Final(batch[t], i))) list.push_back(batch[t].finalNames[i]);
+        if (Exists(files_, Final(batch[t], i))) list.push_back(batch[t].finalNames[i]);
     WriteSavedList(files_, prev, list);
     return true;
   } catch (const Error&) {
@@ -270,7 +270,7 @@ bool TRebuildInstall::ListSaved(const std::string& prev, const std::vector<Rebui
     std::vector<std::string> list = EarlierList(prev);
     for (size_t t : touched)
       for (const std::string& file : batch[t].finalNames)
-        if (Exists(FolderFile(prev, file))) list.push_back(file);
+        if (Exists(files_, FolderFile(prev, file))) list.push_back(file);
     WriteSavedList(files_, prev, list);
     return true;
   } catch (const Error&) {
@@ -280,38 +280,14 @@ bool TRebuildInstall::ListSaved(const std::string& prev, const std::vector<Rebui
 
 void TRebuildInstall::RemoveTemporaries(const RebuiltFiles& type) {
   for (size_t i = 0; i < type.tempNames.size(); ++i)
-    if (Exists(Temp(type, i))) Removed(Temp(type, i));
-}
-
-bool TRebuildInstall::Exists(const std::string& path) { return files_.KindOf(path) != EntryKind::None; }
-
-bool TRebuildInstall::Renamed(const std::string& from, const std::string& to) {
-  try {
-    MoveReplacing(files_, from, to);
-    return true;
-  } catch (const FileError&) {
-    return false;
-  }
-}
-
-bool TRebuildInstall::Removed(const std::string& path) {
-  try {
-    files_.Remove(path);
-    return true;
-  } catch (const FileError&) {
-    return false;
-  }
+    if (Exists(files_, Temp(type, i))) TryRemove(files_, Temp(type, i));
 }
 
 // Every folder is flushed, even after one has failed.
 bool TRebuildInstall::FoldersFlushed(const std::vector<std::string>& folders) {
   bool ok = true;
   for (const std::string& folder : folders) {
-    try {
-      files_.FlushFolder(folder);
-    } catch (const FileError&) {
-      ok = false;
-    }
+    if (!TryFlushFolder(files_, folder)) ok = false;
   }
   return ok;
 }

@@ -78,9 +78,6 @@ class TRebuildInstall {
   bool ListSaved(const std::string& prev, const std::vector<RebuiltFiles>& batch, const std::vector<size_t>& touched);
   void UnlistQuietly(const std::string& prev);
   void RemoveTemporaries(const RebuiltFiles& type);
-  bool Exists(const std::string& path);
-  bool Renamed(const std::string& from, const std::string& to);
-  bool Removed(const std::string& path);
   bool FoldersFlushed(const std::vector<std::string>& folders);
   std::string Final(const RebuiltFiles& type, size_t i) const;
   std::string Temp(const RebuiltFiles& type, size_t i) const;

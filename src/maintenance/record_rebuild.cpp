@@ -220,12 +220,8 @@ File TRecordRebuild::WriteSpaceFile(const std::string& path) {
 void TRecordRebuild::RemoveTemporaries(const RebuiltFiles& type) {
   for (const std::string& temp : type.tempNames) {
     const std::string path = FolderFile(target_.dbFolder, temp);
-    if (files_.KindOf(path) == EntryKind::None) continue;
-    try {
-      files_.Remove(path);
-    } catch (const FileError&) {
-      // what cannot be removed stays; the failure that led here is told
-    }
+    // What cannot be removed stays; the failure that led here is told.
+    if (Exists(files_, path)) TryRemove(files_, path);
   }
 }
 

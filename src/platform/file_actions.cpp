@@ -19,6 +19,17 @@ void CopyBytes(File& in, File& out) {
   for (size_t got; (got = in.Read(block.data(), block.size())) > 0;) out.Write(block.data(), got);
 }
 
+// Whether Step ran without a failure of the file layer.
+template <typename Step>
+bool Done(const Step& step) {
+  try {
+    step();
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
 // Writes From's bytes and time into the open new file Out, onto the disk.
 void CopyInto(FileSystem& files, const std::string& from, File& out) {
   File in = files.Open(from, OpenMode::Read);
@@ -149,6 +160,24 @@ void RemoveQuietly(FileSystem& files, const std::string& path) {
   } catch (const std::exception&) {
     // What could not be removed stays; the failure that led here is told.
   }
+}
+
+bool Exists(FileSystem& files, const std::string& path) { return files.KindOf(path) != EntryKind::None; }
+
+bool TryRename(FileSystem& files, const std::string& from, const std::string& to) {
+  return Done([&] { files.Rename(from, to); });
+}
+
+bool TryMoveReplacing(FileSystem& files, const std::string& from, const std::string& to) {
+  return Done([&] { MoveReplacing(files, from, to); });
+}
+
+bool TryRemove(FileSystem& files, const std::string& path) {
+  return Done([&] { files.Remove(path); });
+}
+
+bool TryFlushFolder(FileSystem& files, const std::string& folder) {
+  return Done([&] { files.FlushFolder(folder); });
 }
 
 void CreateFolders(FileSystem& files, const std::string& folder) {

@@ -51,6 +51,17 @@ void RemoveTree(FileSystem& files, const std::string& path);
 // The same, ignoring every failure (cleaning up after another failure).
 void RemoveQuietly(FileSystem& files, const std::string& path);
 
+// Whether anything (a file, a folder, a link) is at Path.
+bool Exists(FileSystem& files, const std::string& path);
+
+// Single steps for a caller that carries on after a failure (putting files
+// back, cleaning up) and only needs to know whether the step was done:
+// false when the file layer failed.
+bool TryRename(FileSystem& files, const std::string& from, const std::string& to);
+bool TryMoveReplacing(FileSystem& files, const std::string& from, const std::string& to);
+bool TryRemove(FileSystem& files, const std::string& path);
+bool TryFlushFolder(FileSystem& files, const std::string& folder);
+
 // Creates Folder and the folders above it that are missing.
 void CreateFolders(FileSystem& files, const std::string& folder);
 

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/file_actions.h"
@@ -76,6 +79,49 @@ TEST(FileLayer, CopiesAndMovesKeepTheModificationTime) {
     EXPECT_EQ(SystemFiles().Modified((dir / name).string()).Seconds, then.Seconds) << name;
   }
   EXPECT_FALSE(fs::exists(dir / "c"));
+}
+
+// The single steps tell a failure by their result and leave the files as
+// they were; done, they did what they say.
+TEST(FileLayer, TriedStepsTellWhetherTheyWereDone) {
+  struct Case {
+    const char* name;
+    test::FaultStep step;
+    std::function<bool(FileSystem&, const std::string&)> run;
+    std::vector<std::string> after;  // the folder's names once done
+  };
+  const Case cases[] = {
+      {"rename",
+       test::FaultStep::Rename,
+       [](FileSystem& f, const std::string& d) { return TryRename(f, d + "/a", d + "/b"); },
+       {"b"}},
+      {"move",
+       test::FaultStep::Rename,
+       [](FileSystem& f, const std::string& d) { return TryMoveReplacing(f, d + "/a", d + "/b"); },
+       {"b"}},
+      {"remove",
+       test::FaultStep::Remove,
+       [](FileSystem& f, const std::string& d) { return TryRemove(f, d + "/a"); },
+       {}},
+      {"flush folder",
+       test::FaultStep::Flush,
+       [](FileSystem& f, const std::string& d) { return TryFlushFolder(f, d); },
+       {"a"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool fail : {true, false}) {
+      TempFolder dir;
+      test::WriteFileBytes(dir / "a", "bytes");
+      test::FailingFileSystem files;
+      if (fail) files.FailAt(c.step, 1, EIO);
+      EXPECT_EQ(c.run(files, dir.Path().string()), !fail) << c.name;
+      std::vector<std::string> names;
+      for (const auto& [name, bytes] : FolderSnapshot(dir.Path())) names.push_back(name);
+      EXPECT_EQ(names, fail ? std::vector<std::string>{"a"} : c.after) << c.name << (fail ? " failed" : "");
+    }
+  }
+  EXPECT_TRUE(Exists(SystemFiles(), "."));
+  EXPECT_FALSE(Exists(SystemFiles(), "./no such file here"));
 }
 
 TEST(FileLayer, PositionedAndSequentialWritesMeet) {
