@@ -1,16 +1,11 @@
 #include "app/database_lock.h"
 
 #include "platform/errors.h"
+#include "platform/path.h"
 
 namespace rav {
 
 namespace {
-
-std::string FolderName(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const size_t slash = folder.find_last_of('/');
-  return slash == std::string::npos ? folder : folder.substr(slash + 1);
-}
 
 void TellInUse(Prompter& prompter, const std::string& folder, const std::string& holder) {
   prompter.Notify(Notice{NoticeKind::Error, InUseText(folder, holder), 0});
@@ -20,7 +15,7 @@ void TellInUse(Prompter& prompter, const std::string& folder, const std::string&
 
 std::string InUseText(const std::string& folder, const std::string& holder) {
   const std::string doing = holder.empty() ? "" : " (" + holder + ")";
-  return FolderName(folder) + " is in use by another Tavrin Ravkit" + doing + "; try again when it has finished";
+  return LastComponent(folder) + " is in use by another Tavrin Ravkit" + doing + "; try again when it has finished";
 }
 
 bool LockDatabase(FolderLock& lock, const std::string& folder, LockMode mode, const std::string& activity,

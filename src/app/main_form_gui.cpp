@@ -7,7 +7,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
@@ -16,7 +15,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <filesystem>
 
 #include "app/ansi_text_gui.h"
 #include "app/database_lock.h"
@@ -31,6 +29,7 @@
 #include "platform/errors.h"
 #include "platform/guarded_call.h"
 #include "platform/path.h"
+#include "platform/real_path.h"
 #include "records/rec_tab_sh_gui.h"
 #include "undo/undo_dialog_gui.h"
 #include "undo/undo_journal.h"
@@ -57,8 +56,7 @@ bool HoldsDefinitions(const std::string& folder) {
 }
 
 bool FolderExists(const std::string& folder) {
-  std::error_code ec;
-  return !folder.empty() && std::filesystem::is_directory(FileSystemPath(folder), ec);
+  return !folder.empty() && KindFollowingLinks(folder) == EntryKind::Folder;
 }
 
 // The folder that holds Folder, with its trailing separator.
@@ -295,7 +293,7 @@ namespace {
 QString DraggedFolder(const QMimeData* mime) {
   if (!mime || mime->urls().size() != 1 || !mime->urls().front().isLocalFile()) return {};
   const QString path = mime->urls().front().toLocalFile();
-  return QFileInfo(path).isDir() ? QDir::cleanPath(path) : QString();
+  return FolderExists(EncodeFileName(path)) ? QDir::cleanPath(path) : QString();
 }
 
 }  // namespace
@@ -333,7 +331,6 @@ void TForm1::OpenDatabaseFolder(const std::string& folder, bool again) {
   setWindowTitle(QString::fromLatin1(kTitle));
 
   const bool database = SizeTypeOfFolder(folder) >= 0;
-  std::error_code ec;
   if (database && HoldsDefinitions(folder)) {
     if (settings_) WriteSetting("Folder", "StartFolder", ParentWithSeparator(folder));
     setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(": ") + DecodeFileName(LastComponent(folder)));
@@ -341,7 +338,7 @@ void TForm1::OpenDatabaseFolder(const std::string& folder, bool again) {
   // The database left is no longer ours to hold; the one chosen is held
   // shared while it is open, so that no other program changes it unseen.
   state_.Lock.Release();
-  if (database && std::filesystem::is_directory(FileSystemPath(folder), ec) &&
+  if (database && FolderExists(folder) &&
       !LockDatabase(state_.Lock, folder, LockMode::Shared, kOpenActivity, *prompter_)) {
     OpenDefinitions(state_, "", *prompter_);
     return;

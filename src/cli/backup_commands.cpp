@@ -2,7 +2,6 @@
 // export and delete-archive: the backup frame's actions on paths given as
 // arguments, without the settings file.
 #include <cerrno>
-#include <filesystem>
 #include <iostream>
 
 #include "app/database_open.h"
@@ -21,6 +20,7 @@
 #include "cli/json_report.h"
 #include "platform/data_folder.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 #include "platform/path.h"
 #include "platform/temp_folder.h"
 
@@ -28,11 +28,7 @@ namespace rav::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string FullPath(const std::string& argument) {
-  return Utf8Path(fs::absolute(FileSystemPath(argument)).lexically_normal());
-}
+std::string FullPath(const std::string& argument) { return AbsolutePath(argument); }
 
 // Prints the command's result: its JSON report, or Line on standard output.
 int Finish(int status, CliPrompter& prompter, bool json, nlohmann::json report, const std::string& line) {
@@ -149,10 +145,7 @@ int RunImportArchive(const std::string& file, const std::string& backupDir, bool
 class ImportWorkspace {
  public:
   ImportWorkspace() : path_(MakeTempFolder("ravkit-import-")) {}
-  ~ImportWorkspace() {
-    std::error_code ec;
-    fs::remove_all(FileSystemPath(path_), ec);
-  }
+  ~ImportWorkspace() { RemoveQuietly(SystemFiles(), path_); }
   ImportWorkspace(const ImportWorkspace&) = delete;
   ImportWorkspace& operator=(const ImportWorkspace&) = delete;
   std::string TempFolder() const { return JoinPath(path_, kTempFolderName); }

@@ -1,7 +1,6 @@
 // ravkit-cli check and show: opening a database and reporting what its
 // record-type sheets would show.
 #include <algorithm>
-#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <map>

@@ -1,44 +1,39 @@
 #include "cli/database_args.h"
 
-#include <filesystem>
 #include <iostream>
 
 #include "app/database_lock.h"
 #include "cli/json_report.h"
 #include "definitions/db_defs.h"
 #include "platform/path.h"
+#include "platform/real_path.h"
 #include "records/size_types.h"
 
 namespace rav::cli {
 
-std::string DatabaseFolder(const std::string& argument) {
-  return WithoutTrailingSeparators(Utf8Path(std::filesystem::absolute(FileSystemPath(argument)).lexically_normal()));
-}
+std::string DatabaseFolder(const std::string& argument) { return WithoutTrailingSeparators(AbsolutePath(argument)); }
 
 std::string NotDatabaseText(const std::string& folder) {
   return "Not a database folder (its name must end in .tav, .tvg, .tvh, .tvj or .tvm): " + folder;
 }
 
 std::string CannotOpenText(OpenStatus status, const std::string& folder) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(FileSystemPath(folder), ec)) return folder + ": No such folder";
+  if (KindFollowingLinks(folder) != EntryKind::Folder) return folder + ": No such folder";
   if (status == OpenStatus::NotDatabase) return NotDatabaseText(folder);
   if (status == OpenStatus::NoDefinitionFile) return std::string(kNoDefinitionFileText) + ": " + folder;
   return {};
 }
 
 std::string MissingFolderText(const std::string& command, const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(FileSystemPath(path), ec)) return {};
-  return command + ": " + path +
-         (std::filesystem::exists(FileSystemPath(path), ec) ? ": Not a folder" : ": No such folder");
+  const EntryKind kind = KindFollowingLinks(path);
+  if (kind == EntryKind::Folder) return {};
+  return command + ": " + path + (kind != EntryKind::None ? ": Not a folder" : ": No such folder");
 }
 
 std::string MissingFileText(const std::string& command, const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(FileSystemPath(path), ec)) return {};
-  return command + ": " + path +
-         (std::filesystem::is_directory(FileSystemPath(path), ec) ? ": Is a folder" : ": No such file");
+  const EntryKind kind = KindFollowingLinks(path);
+  if (kind == EntryKind::File) return {};
+  return command + ": " + path + (kind == EntryKind::Folder ? ": Is a folder" : ": No such file");
 }
 
 int FindRecordType(const TDBDef& defs, const std::string& argument) {
@@ -77,8 +72,7 @@ int ReportCannotOpen(OpenStatus status, const std::string& folder, CliPrompter& 
 
 bool LockForCommand(FolderLock& lock, const std::string& folder, LockMode mode, const std::string& activity,
                     CliPrompter& prompter) {
-  std::error_code ec;
-  if (SizeTypeOfFolder(folder) < 0 || !std::filesystem::is_directory(FileSystemPath(folder), ec)) return true;
+  if (SizeTypeOfFolder(folder) < 0 || KindFollowingLinks(folder) != EntryKind::Folder) return true;
   return LockDatabase(lock, folder, mode, activity, prompter);
 }
 

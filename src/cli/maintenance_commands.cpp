@@ -1,8 +1,9 @@
 // ravkit-cli reorganise, resize and previous: the Maintenance sheet's run and
 // its "Previous Version" box, refused where the sheet would not offer them.
-#include <filesystem>
+#include <cerrno>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/database_open.h"
 #include "cli/cli_prompter.h"
@@ -15,6 +16,8 @@
 #include "maintenance/reorganise_run.h"
 #include "maintenance/resize_target.h"
 #include "maintenance/size_table.h"
+#include "platform/errors.h"
+#include "platform/file_actions.h"
 #include "platform/path.h"
 
 namespace rav::cli {
@@ -93,6 +96,21 @@ int FindSizeType(std::string ext) {
   return SizeTypeOfFolder("x" + ext);
 }
 
+// Creates the resized database's folder: making it is the test that it does
+// not exist. The notice that refuses the resize when it cannot be made.
+std::optional<Notice> CreateNewFolder(const std::string& folder) {
+  FileSystem& files = SystemFiles();
+  const Notice exists{NoticeKind::Information, DatabaseExistsText(folder), 40};
+  if (Exists(files, folder)) return exists;
+  try {
+    files.CreateFolder(folder);
+    return std::nullopt;
+  } catch (const FileError& e) {
+    if (e.Code() == EEXIST) return exists;
+    return Notice{NoticeKind::Error, std::string("Error in creating resized database: ") + e.what(), 100};
+  }
+}
+
 int RunResize(const std::string& folderArg, const std::string& ext, const std::string* name, const std::string* parent,
               bool json) {
   CliPrompter prompter(false);
@@ -132,13 +150,8 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   // Creating the folder is the test that it does not exist: of two resizes
   // to one name, only one can make it. The new database is then locked
   // until it is complete.
-  std::error_code ec;
-  if (std::filesystem::exists(FileSystemPath(newFolder), ec) ||
-      !std::filesystem::create_directory(FileSystemPath(newFolder), ec)) {
-    if (ec)
-      prompter.Notify(Notice{NoticeKind::Error, "Error in creating resized database: " + ec.message(), 100});
-    else
-      prompter.Notify(Notice{NoticeKind::Information, DatabaseExistsText(newFolder), 40});
+  if (const std::optional<Notice> refusal = CreateNewFolder(newFolder)) {
+    prompter.Notify(*refusal);
     if (json) PrintJson(nlohmann::json{{"ok", false}, {"messages", prompter.MessagesJson()}});
     return kExitCannotStart;
   }

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
-#include <filesystem>
 #include <system_error>
 
 #include "app/ansi_text_gui.h"
@@ -21,6 +20,7 @@
 #include "maintenance/setdbname_gui.h"
 #include "maintenance/size_table.h"
 #include "platform/errors.h"
+#include "platform/file_actions.h"
 #include "platform/guarded_call.h"
 #include "platform/path.h"
 #include "platform/prompter.h"
@@ -30,8 +30,6 @@
 namespace rav::gui {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A folder named by its extension alone would be hidden, and no folder
 // list of this program would show the new database.
@@ -267,8 +265,7 @@ void TCmpctSh::Proceed() {
   if (!use.Granted()) return;
   // The new database is held alone until it is complete.
   FolderLock target;
-  std::error_code ec;
-  if (resizing && fs::create_directory(FileSystemPath(newFolder_), ec) &&
+  if (resizing && TryCreateFolder(SystemFiles(), newFolder_) &&
       !LockDatabase(target, newFolder_, LockMode::Exclusive, "resize", prompter_))
     return;
   const RunOutcome outcome = resizing ? ResizeInto(state_, selSize_, newFolder_, ops_, prompter_, this)
@@ -303,8 +300,7 @@ std::optional<std::string> TCmpctSh::ChooseNewFolder() {
       if (answer != rav::Button::Yes) continue;
     }
     const std::string folder = NewDatabaseFolder(chosen, selSize_);
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(FileSystemPath(folder), ec))) {
+    if (Exists(SystemFiles(), folder)) {
       prompter_.Notify(Notice{NoticeKind::Information, DatabaseExistsText(folder), HelpSystem::kDatabaseNameContext});
       continue;
     }

@@ -57,11 +57,11 @@ TPreviousVersion::TPreviousVersion(std::string dbFolder, std::vector<std::string
 void TPreviousVersion::FindFolder() { prevFolder_ = PrevFolderOf(files_, dbFolder_); }
 
 std::string TPreviousVersion::PrevFile(const std::string& name) const {
-  return FolderFile(prevFolder_, FindName(files_, prevFolder_, name).value_or(name));
+  return JoinPath(prevFolder_, FindName(files_, prevFolder_, name).value_or(name));
 }
 
 std::string TPreviousVersion::CurrentFile(const std::string& name) const {
-  return FolderFile(dbFolder_, FindName(files_, dbFolder_, name).value_or(name));
+  return JoinPath(dbFolder_, FindName(files_, dbFolder_, name).value_or(name));
 }
 
 std::optional<std::vector<std::string>> TPreviousVersion::SavedList() const {
@@ -156,7 +156,7 @@ void TPreviousVersion::Restore() {
       const std::string saved = PrevFile(name + extension);
       if (!Exists(files_, saved)) continue;
       const auto current = FindName(files_, dbFolder_, name + extension);
-      if (!TryRename(files_, saved, FolderFile(dbFolder_, current.value_or(LastComponent(saved))))) allBack = false;
+      if (!TryRename(files_, saved, JoinPath(dbFolder_, current.value_or(LastComponent(saved))))) allBack = false;
     }
   }
   if (!TryFlushFolder(files_, dbFolder_)) allBack = false;

@@ -31,8 +31,6 @@ inline constexpr int32_t kMaxRins = 32767;
 // largest size, less the header.
 inline constexpr size_t kRecBufferSize = 32106;
 
-// Folder + separator + Name.
-std::string FolderFile(const std::string& folder, const std::string& name);
 // The previous-version folder of a database folder, as named on the disk
 // whatever its letter case. Throws InOutError naming it when something
 // other than a folder (a link to one elsewhere) stands under that name:

@@ -7,6 +7,7 @@
 #include "maintenance/saved_list.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
+#include "platform/path.h"
 #include "platform/worker_threads.h"
 
 namespace rav {
@@ -175,7 +176,7 @@ bool TRebuildInstall::MoveIntoPlace(const RebuiltFiles& type, const std::string&
   for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i) {
     const std::string current = Final(type, i);
     const bool spaceMissing = i == 2 && !Exists(files_, current);  // a record type may lack its space file
-    if (!spaceMissing) ok = moves.moved[i] = TryMoveReplacing(files_, current, FolderFile(prev, type.finalNames[i]));
+    if (!spaceMissing) ok = moves.moved[i] = TryMoveReplacing(files_, current, JoinPath(prev, type.finalNames[i]));
     if (ok) ok = moves.installed[i] = TryMoveReplacing(files_, Temp(type, i), current);
   }
   return ok;
@@ -187,7 +188,7 @@ bool TRebuildInstall::MoveBack(const RebuiltFiles& type, const std::string& prev
   for (size_t i = kFinalExtensions.size(); i-- > 0 && undone;) {
     const std::string current = Final(type, i);
     if (moves.moved[i])
-      undone = TryMoveReplacing(files_, FolderFile(prev, type.finalNames[i]), current);
+      undone = TryMoveReplacing(files_, JoinPath(prev, type.finalNames[i]), current);
     else if (moves.installed[i])
       undone = TryRemove(files_, current);
     if (undone) moves.moved[i] = moves.installed[i] = false;
@@ -208,7 +209,7 @@ void TRebuildInstall::InstallResized(const std::vector<RebuiltFiles>& batch, std
     if (results[t].error) continue;
     bool ok = true;
     for (size_t i = 0; i < kFinalExtensions.size() && ok; ++i)
-      ok = TryMoveReplacing(files_, Temp(batch[t], i), FolderFile(target_.newFolder, batch[t].finalNames[i]));
+      ok = TryMoveReplacing(files_, Temp(batch[t], i), JoinPath(target_.newFolder, batch[t].finalNames[i]));
     if (!ok) Tell("Rename new files failed");
     results[t].installed = ok;
     anyInstalled = anyInstalled || ok;
@@ -227,7 +228,7 @@ void TRebuildInstall::UnlistQuietly(const std::string& prev) {
     if (flagBefore_)
       WriteSavedList(files_, prev, *savedList_);
     else
-      files_.Remove(FolderFile(prev, kFlagFileName));
+      files_.Remove(JoinPath(prev, kFlagFileName));
   } catch (const Error&) {}
 }
 
@@ -238,7 +239,7 @@ const std::vector<std::string>& TRebuildInstall::EarlierList(const std::string& 
     // Entries of an earlier run whose files are gone describe nothing.
     std::vector<std::string> earlier;
     for (const std::string& file : ReadSavedList(files_, prev).value_or(std::vector<std::string>{}))
-      if (Exists(files_, FolderFile(prev, file))) earlier.push_back(file);
+      if (Exists(files_, JoinPath(prev, file))) earlier.push_back(file);
     savedList_ = std::move(earlier);
   }
   return *savedList_;
@@ -270,7 +271,7 @@ bool TRebuildInstall::ListSaved(const std::string& prev, const std::vector<Rebui
     std::vector<std::string> list = EarlierList(prev);
     for (size_t t : touched)
       for (const std::string& file : batch[t].finalNames)
-        if (Exists(files_, FolderFile(prev, file))) list.push_back(file);
+        if (Exists(files_, JoinPath(prev, file))) list.push_back(file);
     WriteSavedList(files_, prev, list);
     return true;
   } catch (const Error&) {
@@ -293,11 +294,11 @@ bool TRebuildInstall::FoldersFlushed(const std::vector<std::string>& folders) {
 }
 
 std::string TRebuildInstall::Final(const RebuiltFiles& type, size_t i) const {
-  return FolderFile(target_.dbFolder, type.finalNames[i]);
+  return JoinPath(target_.dbFolder, type.finalNames[i]);
 }
 
 std::string TRebuildInstall::Temp(const RebuiltFiles& type, size_t i) const {
-  return FolderFile(target_.dbFolder, type.tempNames[i]);
+  return JoinPath(target_.dbFolder, type.tempNames[i]);
 }
 
 void TRebuildInstall::Tell(const std::string& text) { prompter_.Notify(Notice{NoticeKind::Error, text, 0}); }

@@ -116,7 +116,7 @@ std::optional<RebuiltFiles> TRecordRebuild::Build(const std::string& name) {
   if (!IsPlainName(name)) throw Error("Invalid record-type name \"" + name + "\"");
   RebuiltFiles type;
   FindNames(name, type);
-  const auto path = [&](const std::string& file) { return FolderFile(target_.dbFolder, file); };
+  const auto path = [&](const std::string& file) { return JoinPath(target_.dbFolder, file); };
   OldFiles old;
   File& newData = type.files[0];
   File& newIndex = type.files[1];
@@ -219,7 +219,7 @@ File TRecordRebuild::WriteSpaceFile(const std::string& path) {
 
 void TRecordRebuild::RemoveTemporaries(const RebuiltFiles& type) {
   for (const std::string& temp : type.tempNames) {
-    const std::string path = FolderFile(target_.dbFolder, temp);
+    const std::string path = JoinPath(target_.dbFolder, temp);
     // What cannot be removed stays; the failure that led here is told.
     if (Exists(files_, path)) TryRemove(files_, path);
   }

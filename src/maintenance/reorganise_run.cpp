@@ -8,6 +8,7 @@
 #include "maintenance/run_listings.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
+#include "platform/path.h"
 
 namespace rav {
 
@@ -25,8 +26,8 @@ bool PrepareResizedDatabase(const std::string& dbFolder, const std::string& newF
     const std::string definitions = FindName(files, dbFolder, "control.ged").value_or("control.ged");
     const std::optional<std::string> lists = FindName(files, dbFolder, "lists.dat");
     if (files.KindOf(newFolder) != EntryKind::Folder) files.CreateFolder(newFolder);
-    CopyFileReplacing(files, FolderFile(dbFolder, definitions), FolderFile(newFolder, definitions));
-    if (lists) CopyFileReplacing(files, FolderFile(dbFolder, *lists), FolderFile(newFolder, *lists));
+    CopyFileReplacing(files, JoinPath(dbFolder, definitions), JoinPath(newFolder, definitions));
+    if (lists) CopyFileReplacing(files, JoinPath(dbFolder, *lists), JoinPath(newFolder, *lists));
     return true;
   } catch (const std::exception& e) {
     prompter.Notify(

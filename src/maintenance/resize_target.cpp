@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "maintenance/rebuild_files.h"
+#include "platform/path.h"
 #include "records/size_types.h"
 
 namespace rav {
@@ -19,7 +20,7 @@ ResizeName DefaultResizeName(const std::string& dbFolder) {
 }
 
 std::string NewDatabaseFolder(const ResizeName& name, int sizeType) {
-  return FolderFile(name.dirName, name.dbName + std::string(kSizeTypes.at(sizeType).extension));
+  return JoinPath(name.dirName, name.dbName + std::string(kSizeTypes.at(sizeType).extension));
 }
 
 std::string DatabaseExistsText(const std::string& folder) { return "Database " + folder + " exists - please change"; }

@@ -180,6 +180,10 @@ bool TryFlushFolder(FileSystem& files, const std::string& folder) {
   return Done([&] { files.FlushFolder(folder); });
 }
 
+bool TryCreateFolder(FileSystem& files, const std::string& folder) {
+  return Done([&] { files.CreateFolder(folder); });
+}
+
 void CreateFolders(FileSystem& files, const std::string& folder) {
   if (folder.empty() || files.KindOf(folder) == EntryKind::Folder) return;
   CreateFolders(files, ParentFolder(folder));

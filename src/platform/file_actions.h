@@ -61,6 +61,8 @@ bool TryRename(FileSystem& files, const std::string& from, const std::string& to
 bool TryMoveReplacing(FileSystem& files, const std::string& from, const std::string& to);
 bool TryRemove(FileSystem& files, const std::string& path);
 bool TryFlushFolder(FileSystem& files, const std::string& folder);
+// False as well when something is already there.
+bool TryCreateFolder(FileSystem& files, const std::string& folder);
 
 // Creates Folder and the folders above it that are missing.
 void CreateFolders(FileSystem& files, const std::string& folder);

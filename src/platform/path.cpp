@@ -1,5 +1,9 @@
 #include "platform/path.h"
 
+#include <system_error>
+
+#include "platform/errors.h"
+
 namespace rav {
 
 namespace {
@@ -67,6 +71,19 @@ std::string WithoutTrailingSeparators(const std::string& path) {
 }
 
 bool IsAbsolutePath(const std::string& path) { return FileSystemPath(path).is_absolute(); }
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(FileSystemPath(path), ec);
+  if (ec) throw FileError(ec.value(), path);
+  return Utf8Path(absolute.lexically_normal());
+}
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string() : Utf8Path(here);
+}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -22,6 +22,14 @@ bool IsAbsolutePath(const std::string& path);
 // Path without separators at its end, its root kept ("/", "C:\\").
 std::string WithoutTrailingSeparators(const std::string& path);
 
+// Path made absolute against the current folder, "." and ".." taken out
+// as text (links are not looked at). Throws FileError when the current
+// folder cannot be told.
+std::string AbsolutePath(const std::string& path);
+
+// The current folder; empty when it cannot be told (it was removed).
+std::string CurrentFolder();
+
 // A separator of a stored name on any platform: '/' or '\\'.
 bool IsPathSeparator(char c);
 

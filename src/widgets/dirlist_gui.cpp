@@ -10,7 +10,6 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <filesystem>
 
 #include "app/error_application_gui.h"
 #include "platform/errors.h"
@@ -50,9 +49,8 @@ QPixmap LoadPicture(const char* name) {
 }
 
 QString CurrentFolder() {
-  std::error_code ec;
-  const auto here = std::filesystem::current_path(ec);
-  return ec ? QStringLiteral("/") : DecodeFileName(Utf8Path(here));
+  const std::string here = rav::CurrentFolder();
+  return here.empty() ? QStringLiteral("/") : DecodeFileName(here);
 }
 
 struct ItemLook {

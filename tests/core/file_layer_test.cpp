@@ -181,6 +181,11 @@ TEST(FileLayer, PathsJoinAndSplitOneWay) {
   EXPECT_EQ(ParentFolder("/data/oak.tav/"), "/data");
   EXPECT_EQ(ParentFolder("/oak.tav"), "/");
   EXPECT_EQ(ParentFolder("oak.tav"), "");
+  // A name given on the command line is taken from the current folder.
+  const std::string here = CurrentFolder();
+  ASSERT_TRUE(IsAbsolutePath(here));
+  EXPECT_EQ(AbsolutePath("data/../oak.tav/./x"), JoinPath(here, "oak.tav/x"));
+  EXPECT_EQ(AbsolutePath("/data/oak.tav"), "/data/oak.tav");
 }
 
 TEST(FileLayer, RemoveTreeRemovesLinksNotWhatTheyLeadTo) {

@@ -55,5 +55,10 @@ TEST(WindowsPaths, FolderListStartsAtTheDrive) {
   EXPECT_EQ(dirlist::ItemFolder(listing, "C:\\Tavrin\\Oak.tav", 3), "C:\\Tavrin\\Oak.tav\\rvk$bk");
 }
 
+TEST(WindowsPaths, AbsolutePathsUseTheBackslash) {
+  EXPECT_EQ(AbsolutePath("C:/data/../oak.tav/"), "C:\\oak.tav\\");
+  EXPECT_EQ(AbsolutePath("C:\\data\\.\\oak.tav"), "C:\\data\\oak.tav");
+}
+
 }  // namespace
 }  // namespace rav
