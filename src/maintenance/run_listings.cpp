@@ -2,23 +2,26 @@
 
 #include <filesystem>
 
+#include "platform/path.h"
+
 namespace rav {
 
 namespace {
 
 // One key for every spelling of a folder's path that the run may use:
-// "db", "db/" and "db/." are one folder.
+// "db", "db/" and "db/." are one folder. The path crosses as UTF-8 both
+// ways: Windows would read a plain string in its own code page, and two
+// folders whose names it cannot hold would share one key.
 std::string Key(const std::string& path) {
-  std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+  std::filesystem::path normal = FileSystemPath(path).lexically_normal();
   if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
-  return normal.string();
+  return Utf8Path(normal);
 }
 
 bool Within(const std::string& key, const std::string& folder) {
   if (key.size() < folder.size() || key.compare(0, folder.size(), folder) != 0) return false;
   if (key.size() == folder.size()) return true;
-  const char next = key[folder.size()];
-  return next == '/' || next == static_cast<char>(std::filesystem::path::preferred_separator);
+  return IsPathSeparator(key[folder.size()]);
 }
 
 }  // namespace
@@ -76,7 +79,7 @@ void RunListings::Changing(const std::vector<std::string>& paths, Change change)
 
 void RunListings::Forget(const std::string& path) {
   const std::string changed = Key(path);
-  const std::string folder = Key(std::filesystem::path(changed).parent_path().string());
+  const std::string folder = Key(Utf8Path(FileSystemPath(changed).parent_path()));
   std::lock_guard<std::mutex> hold(lock_);
   for (auto it = listings_.begin(); it != listings_.end();) {
     const bool stale = it->first == folder || Within(it->first, changed) ||
