@@ -188,7 +188,8 @@ struct EntryReader {
 void CopyEntry(zip_t* archive, const PlannedEntry& entry, File& out) {
   EntryReader in(zip_fopen_index(archive, entry.index, 0));
   if (!in.file) throw ArchiveError(zip_strerror(archive));
-  std::vector<char> buffer(1 << 20);
+  // One byte more than declared, to see an entry that runs on past it.
+  std::vector<char> buffer(static_cast<size_t>(std::min<zip_uint64_t>(entry.size + 1, 1 << 20)));
   zip_uint64_t total = 0;
   for (;;) {
     const zip_int64_t got = zip_fread(in.file, buffer.data(), buffer.size());
@@ -257,8 +258,9 @@ std::vector<std::string> ExtractArchiveReportingCause(const std::string& archive
   if (files.KindOf(folder) != EntryKind::Folder) throw ArchiveError(std::string("Can't open folder: ") + folder);
   zip_uint64_t needed = 0;
   for (const PlannedEntry& entry : plan) needed += entry.size;
+  // The archive may be sound: the disk is too full for it, and is told so.
   const std::optional<uint64_t> free = FreeSpaceOf(folder);
-  if (free && needed > *free) throw ArchiveError(kFaultyArchive);
+  if (free && needed > *free) throw ExtractDiskError(FileError(ENOSPC, folder));
   std::vector<std::string> topLevel, added;
   for (const PlannedEntry& entry : plan) {
     const std::string& name = entry.components.front();

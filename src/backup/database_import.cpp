@@ -155,6 +155,9 @@ ImportResult AddDatabaseFromZip(const std::string& archivePath, const std::strin
   const ImportFolder temp(files, tempFolder);
   try {
     ExtractArchiveReportingCause(archivePath, temp.Path(), files);
+  } catch (const ExtractDiskError& e) {
+    // The archive may be sound: the disk is what failed, and says why.
+    throw InOutError(std::string(kNotAdded) + ": " + e.what());
   } catch (const ArchiveError& e) {
     prompter.Notify({NoticeKind::Error, e.what(), kBackupHelpContext});
     result.Outcome = ImportOutcome::FaultyArchive;

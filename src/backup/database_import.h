@@ -34,7 +34,8 @@ std::string ImportDatabaseName(const std::string& path);
 // name.bak (which goes only once the new one is in place). Throws
 // InOutError when TempFolder cannot be made, and "No database added: "
 // with the system's message and the path when the file system fails while
-// the database is put in place; the data folder is then as it was.
+// the archive is extracted (a full disk) or the database is put in place;
+// the data folder is then as it was.
 ImportResult AddDatabaseFromZip(const std::string& archivePath, const std::string& dataFolder,
                                 const std::string& tempFolder, Prompter& prompter, FileSystem& files = SystemFiles());
 

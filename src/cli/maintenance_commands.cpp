@@ -183,21 +183,25 @@ int RunPrevious(const std::string& folderArg, bool restore, bool purge, bool jso
   const MaintenanceButtons buttons = ButtonsFor(prev.Status().status, false, false);
   if ((restore && !buttons.restore) || (purge && !buttons.purge))
     return Refuse(std::string(kNoPreviousText) + ": " + folder, prompter, json);
-  if (restore) prev.Restore();
-  if (purge) prev.Purge();
+  std::vector<std::string> blocked;
+  if (restore) blocked = prev.Restore();
+  if (purge) blocked = prev.Purge();
+  const std::string stopped = restore ? kRestoreBlockedText : kPurgeBlockedText;
+  for (const std::string& why : blocked) prompter.Notify(Notice{NoticeKind::Error, stopped + why, 0});
 
   const PrevVersion after = prev.Status();
   const std::string text = PrevStateText(after);
+  // A restore or purge that leaves files behind could not move or delete them.
+  const bool finished = !(restore || purge) || (blocked.empty() && after.status == PrevStatus::None);
   if (json) {
-    PrintJson({{"ok", true},
+    PrintJson({{"ok", finished},
                {"status", PrevStatusName(after.status)},
                {"text", text},
                {"messages", prompter.MessagesJson()}});
   } else {
     std::cout << text << "\n";
   }
-  // A restore or purge that leaves files behind could not move or delete them.
-  return (restore || purge) && after.status != PrevStatus::None ? kExitErrors : kExitOk;
+  return finished ? kExitOk : kExitErrors;
 }
 
 }  // namespace
@@ -241,9 +245,10 @@ void AddMaintenanceCommands(CLI::App& app, int& status) {
   auto* purgeFlag = previous->add_flag("--purge", args->purge, "Delete the previous files");
   restoreFlag->excludes(purgeFlag);
   previous->add_flag("--json", args->json, "Print one JSON report");
-  SetExitStatuses(previous, {{kExitOk, "the status was shown, or the restore or purge is complete"},
-                             {kExitErrors, "the restore or purge left files behind"},
-                             {kExitCannotStart, "not a database, or there is no previous version"}});
+  SetExitStatuses(previous,
+                  {{kExitOk, "the status was shown, or the restore or purge is complete"},
+                   {kExitErrors, "the restore or purge could not finish; the messages say what stood in the way"},
+                   {kExitCannotStart, "not a database, or there is no previous version"}});
   previous->callback([args, &status] { status = RunPrevious(args->folder, args->restore, args->purge, args->json); });
 }
 

@@ -315,7 +315,7 @@ void TCmpctSh::RestoreButClick() {
   Guarded([&] {
     const ExclusiveUse use(state_.Lock, state_.DBFolder, "restore of the previous version", prompter_);
     if (!use.Granted()) return;
-    TPreviousVersion(state_.DBFolder, recordTypes_, ops_).Restore();
+    TellBlocked(kRestoreBlockedText, TPreviousVersion(state_.DBFolder, recordTypes_, ops_).Restore());
     state_.Reorganised = false;
     UpdatePrevStatus();
   });
@@ -325,9 +325,17 @@ void TCmpctSh::PurgeButClick() {
   Guarded([&] {
     const ExclusiveUse use(state_.Lock, state_.DBFolder, "purge of the previous version", prompter_);
     if (!use.Granted()) return;
-    TPreviousVersion(state_.DBFolder, recordTypes_, ops_).Purge();
+    TellBlocked(kPurgeBlockedText, TPreviousVersion(state_.DBFolder, recordTypes_, ops_).Purge());
     UpdatePrevStatus();
   });
+}
+
+// The status then shows what is left; the box says why it stayed.
+void TCmpctSh::TellBlocked(const char* what, const std::vector<std::string>& blocked) {
+  if (blocked.empty()) return;
+  std::string text = what + blocked.front();
+  for (size_t i = 1; i < blocked.size(); ++i) text += "\r" + blocked[i];
+  prompter_.Notify(Notice{NoticeKind::Warning, text, 0});
 }
 
 void TCmpctSh::Guarded(const std::function<void()>& body) { GuardedCall(prompter_, body); }

@@ -104,6 +104,7 @@ class TCmpctSh : public QWidget, private RunListener {
   void Proceed();
   std::optional<std::string> ChooseNewFolder();
   void Guarded(const std::function<void()>& body);
+  void TellBlocked(const char* what, const std::vector<std::string>& blocked);
 
   // RunListener
   void RecordTypeStatus(int index, const std::string& name, RebuildStatus status) override;

@@ -57,7 +57,7 @@ TPreviousVersion::TPreviousVersion(std::string dbFolder, std::vector<std::string
 void TPreviousVersion::FindFolder() { prevFolder_ = PrevFolderOf(files_, dbFolder_); }
 
 std::string TPreviousVersion::PrevFile(const std::string& name) const {
-  return JoinPath(prevFolder_, FindName(files_, prevFolder_, name).value_or(name));
+  return FolderFile(prevFolder_, FindName(files_, prevFolder_, name).value_or(name));
 }
 
 std::string TPreviousVersion::CurrentFile(const std::string& name) const {
@@ -85,13 +85,13 @@ std::vector<std::string> TPreviousVersion::ListedFiles(const std::vector<std::st
 PrevVersion TPreviousVersion::Status() {
   FindFolder();
   bool found = false, allFound = true;
-  if (Exists(files_, prevFolder_)) {
+  if (Exists(prevFolder_)) {
     const auto list = SavedList();
     for (size_t t = 0; t < recordTypes_.size() && (!found || allFound); ++t) {
       const std::vector<std::string> listed = list ? ListedFiles(*list, recordTypes_[t]) : std::vector<std::string>{};
       if (!listed.empty()) {
         for (const std::string& file : listed) {
-          const bool exists = Exists(files_, PrevFile(file));
+          const bool exists = Exists(PrevFile(file));
           found = found || exists;
           allFound = allFound && exists;
         }
@@ -99,9 +99,9 @@ PrevVersion TPreviousVersion::Status() {
       }
       // A listed run leaves unlisted record types untouched: only files
       // lying there count, read the way an unlisted folder is read.
-      if (list && !Exists(files_, PrevFile(recordTypes_[t] + kFinalExtensions[0]))) continue;
+      if (list && !Exists(PrevFile(recordTypes_[t] + kFinalExtensions[0]))) continue;
       for (const char* extension : kFinalExtensions) {
-        const bool exists = Exists(files_, PrevFile(recordTypes_[t] + extension));
+        const bool exists = Exists(PrevFile(recordTypes_[t] + extension));
         found = found || exists;
         allFound = allFound && exists;
         if (!exists) break;
@@ -112,7 +112,7 @@ PrevVersion TPreviousVersion::Status() {
   if (!found) return prev;
   prev.status = allFound ? PrevStatus::Complete : PrevStatus::Partial;
   const std::string flag = PrevFile(kFlagFileName);
-  if (Exists(files_, flag)) prev.flagTime = ModificationTime(files_, flag);
+  if (Exists(flag)) prev.flagTime = ModificationTime(files_, flag);
   return prev;
 }
 
@@ -130,15 +130,15 @@ bool TPreviousVersion::MoveAsideWritten(const std::vector<std::string>& listed, 
     const auto same = [&](const std::string& saved) { return EqualIgnoringCase(saved, file); };
     if (std::any_of(listed.begin(), listed.end(), same)) continue;
     const std::string current = CurrentFile(file);
-    if (Exists(files_, current) && !Exists(files_, PrevFile(file)) && !TryRename(files_, current, AsideFile(current)))
-      return false;
+    if (Exists(current) && !Exists(PrevFile(file)) && !Renamed(current, AsideFile(current))) return false;
   }
   return true;
 }
 
-void TPreviousVersion::Restore() {
+std::vector<std::string> TPreviousVersion::Restore() {
+  failures_.clear();
   FindFolder();
-  if (!Exists(files_, prevFolder_)) return;
+  if (!Exists(prevFolder_)) return failures_;
   // A flag that is there but cannot be read is no missing list: going on
   // without it would leave a space file the reorganisation wrote and then
   // remove the list that tells of it.
@@ -154,36 +154,39 @@ void TPreviousVersion::Restore() {
     // so that "person.dat" and "Person.dat" never lie side by side.
     for (const char* extension : kFinalExtensions) {
       const std::string saved = PrevFile(name + extension);
-      if (!Exists(files_, saved)) continue;
+      if (!Exists(saved)) continue;
       const auto current = FindName(files_, dbFolder_, name + extension);
-      if (!TryRename(files_, saved, JoinPath(dbFolder_, current.value_or(LastComponent(saved))))) allBack = false;
+      if (!Renamed(saved, JoinPath(dbFolder_, current.value_or(LastComponent(saved))))) allBack = false;
     }
   }
-  if (!TryFlushFolder(files_, dbFolder_)) allBack = false;
+  if (!FolderFlushed(dbFolder_)) allBack = false;
   // After a failure the list is still needed to finish the job next time.
-  if (!allBack) return;
+  if (!allBack) return failures_;
   RemoveAsideFiles();
   RemoveFlagAndFolder();
+  return failures_;
 }
 
-void TPreviousVersion::Purge() {
+std::vector<std::string> TPreviousVersion::Purge() {
+  failures_.clear();
   FindFolder();
-  if (!Exists(files_, prevFolder_)) return;
+  if (!Exists(prevFolder_)) return failures_;
   for (const std::string& name : recordTypes_) {
     for (const char* extension : kFinalExtensions) {
       const std::string saved = PrevFile(name + extension);
-      if (Exists(files_, saved)) TryRemove(files_, saved);
+      if (Exists(saved)) Removed(saved);
     }
   }
   RemoveAsideFiles();
   RemoveFlagAndFolder();
+  return failures_;
 }
 
 void TPreviousVersion::RemoveAsideFiles() {
   for (const std::string& name : recordTypes_) {
     for (const char* extension : kFinalExtensions) {
       const std::string aside = PrevFile(name + extension + kAsideSuffix);
-      if (Exists(files_, aside)) TryRemove(files_, aside);
+      if (Exists(aside)) Removed(aside);
     }
   }
 }
@@ -191,15 +194,47 @@ void TPreviousVersion::RemoveAsideFiles() {
 void TPreviousVersion::RemoveFlagAndFolder() {
   for (const char* name : {kFlagTempName, kFlagFileName}) {
     const std::string flag = PrevFile(name);
-    if (Exists(files_, flag)) TryRemove(files_, flag);
+    if (Exists(flag)) Removed(flag);
   }
-  TryFlushFolder(files_, prevFolder_);
+  FolderFlushed(prevFolder_);
   try {
     files_.RemoveFolder(prevFolder_);  // only when empty: other files stay
   } catch (const FileError&) {
     return;
   }
-  TryFlushFolder(files_, dbFolder_);
+  FolderFlushed(dbFolder_);
+}
+
+bool TPreviousVersion::Exists(const std::string& path) const { return files_.KindOf(path) != EntryKind::None; }
+
+bool TPreviousVersion::Renamed(const std::string& from, const std::string& to) {
+  try {
+    files_.Rename(from, to);
+    return true;
+  } catch (const FileError& e) {
+    failures_.push_back(e.what());
+    return false;
+  }
+}
+
+bool TPreviousVersion::Removed(const std::string& path) {
+  try {
+    files_.Remove(path);
+    return true;
+  } catch (const FileError& e) {
+    failures_.push_back(e.what());
+    return false;
+  }
+}
+
+bool TPreviousVersion::FolderFlushed(const std::string& path) {
+  try {
+    files_.FlushFolder(path);
+    return true;
+  } catch (const FileError& e) {
+    failures_.push_back(e.what());
+    return false;
+  }
 }
 
 std::string LocalDateTimeText(std::time_t time, bool withTime) {

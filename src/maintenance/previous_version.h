@@ -39,11 +39,13 @@ class TPreviousVersion {
   // wrote with no saved counterpart (the flag's list says which) is moved
   // aside first and removed at the end. Then removes the flag and the folder
   // when it is empty. After a failure everything stays for the next Restore.
+  // Returns what stood in the way, one text per step that failed (the
+  // system's message and the path), empty when it finished.
   // Throws FileError, changing nothing, when the flag cannot be read.
-  void Restore();
+  std::vector<std::string> Restore();
   // Deletes the defined record types' files and the flag, and the folder
-  // when it is empty.
-  void Purge();
+  // when it is empty. Returns what stood in the way, as Restore does.
+  std::vector<std::string> Purge();
 
   // Suffix of a file moved aside by Restore inside the folder.
   static constexpr const char* kAsideSuffix = ".new";
@@ -58,12 +60,24 @@ class TPreviousVersion {
   bool MoveAsideWritten(const std::vector<std::string>& listed, const std::string& name);
   void RemoveAsideFiles();
   void RemoveFlagAndFolder();
+  // One step of a Restore or Purge: false when it failed, its message kept
+  // in failures_ to tell what stood in the way.
+  bool Exists(const std::string& path) const;
+  bool Renamed(const std::string& from, const std::string& to);
+  bool Removed(const std::string& path);
+  bool FolderFlushed(const std::string& path);
 
   std::string dbFolder_;
   std::string prevFolder_;
   std::vector<std::string> recordTypes_;
   FileSystem& files_;
+  std::vector<std::string> failures_;  // of the Restore or Purge under way
 };
+
+// What a Restore or Purge that could not finish tells, before each thing
+// that stood in its way.
+inline constexpr const char* kRestoreBlockedText = "The previous version could not be restored whole: ";
+inline constexpr const char* kPurgeBlockedText = "The previous version could not be purged whole: ";
 
 // The text of the status: "none", or the flag's date and time followed by
 // " complete" or " partial" (the time left out at exactly midnight).

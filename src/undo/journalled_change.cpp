@@ -46,6 +46,7 @@ WholeItem& JournalledChange::AddWhole(const std::string& name, bool moveAside) {
   item.Name = name;
   item.Existed = kind == EntryKind::File;
   if (item.Existed) item.Saved = "saved." + std::to_string(record_.Wholes.size());
+  if (moveAside && item.Existed) setAsideItems_.emplace(name, record_.Wholes.size());
   record_.Wholes.push_back(item);
   moveAside_.push_back(moveAside);
   return record_.Wholes.back();
@@ -99,11 +100,10 @@ void JournalledChange::ApplyPatch(size_t index) {
 }
 
 void JournalledChange::SetAside(const std::string& name) {
-  for (const WholeItem& item : record_.Wholes) {
-    if (item.Name != name || !item.Existed) continue;
-    journal_.Files().Rename(JoinPath(journal_.DatabaseFolder(), name), JoinPath(folder_, item.Saved));
-    return;
-  }
+  const auto found = setAsideItems_.find(name);
+  if (found == setAsideItems_.end()) return;
+  const WholeItem& item = record_.Wholes[found->second];
+  journal_.Files().Rename(JoinPath(journal_.DatabaseFolder(), name), JoinPath(folder_, item.Saved));
 }
 
 void JournalledChange::Finish() {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "undo/undo_journal.h"
 
@@ -59,6 +61,7 @@ class JournalledChange {
   UndoJournal& journal_;
   ChangeRecord record_;
   std::vector<bool> moveAside_;
+  std::unordered_map<std::string, size_t> setAsideItems_;  // name -> index of a MoveAside item that exists
   std::string folder_;
   bool begun_ = false;
   bool settled_ = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 
 #include "platform/errors.h"
 #include "platform/file_actions.h"
@@ -122,9 +123,9 @@ std::string UndoJournal::NewChangeFolder() {
 
 std::vector<AfterState> UndoJournal::StatesNow(const ChangeRecord& record) {
   std::vector<AfterState> states;
+  std::set<std::string> seen;
   auto add = [&](const std::string& name, bool whole) {
-    for (const AfterState& s : states)
-      if (s.Name == name) return;
+    if (!seen.insert(name).second) return;
     AfterState state;
     state.Name = name;
     const std::string path = Path(name);

@@ -5,6 +5,7 @@
 #include "backup/zip_backup.h"
 #include "backup_fixture.h"
 #include "platform/errors.h"
+#include "support/failing_file_system.h"
 
 namespace rav {
 namespace {
@@ -159,6 +160,43 @@ TEST_F(Import, ATempFolderLeftFromEarlierStopsTheImport) {
   EXPECT_THROW(Run(), InOutError);
   EXPECT_FALSE(fs::exists(data_));
   EXPECT_TRUE(fs::exists(temp_));
+}
+
+// A disk that fills up while the archive is extracted or the database put
+// in place: the import says why, naming the file, and leaves the data
+// folder as it was.
+TEST_F(Import, OntoAFullDiskSaysWhy) {
+  SetUpOpenDatabase();
+  Existing("elm.tav", "there");
+  const auto before = FolderContents(data_);
+  struct Case {
+    const char* what;
+    test::FaultStep step;
+    int count;  // from then on every call of Step fails
+  };
+  const Case cases[] = {
+      {"making the temporary folder", test::FaultStep::Open, 1},
+      {"opening the archive", test::FaultStep::Open, 2},
+      {"making the extracted folder and files", test::FaultStep::Open, 3},
+      {"writing an extracted file", test::FaultStep::Write, 1},
+      {"moving the database in", test::FaultStep::Rename, 1},
+  };
+  for (const auto& [what, step, count] : cases) {
+    test::FailingFileSystem full;
+    full.FailAt(step, count, ENOSPC, true);
+    ScriptedPrompter prompter;
+    std::string said;
+    try {
+      AddDatabaseFromZip(archive_.string(), data_.string(), temp_.string(), prompter, full);
+    } catch (const InOutError& e) {
+      said = e.what();
+    }
+    ASSERT_TRUE(full.Failed()) << what;
+    EXPECT_NE(said.find("Disk Full"), std::string::npos) << what << ": " << said << prompter.Transcript();
+    EXPECT_NE(said.find(full.FailedPath()), std::string::npos) << what << ": " << said;
+    EXPECT_EQ(FolderContents(data_), before) << what;
+    EXPECT_FALSE(fs::exists(temp_)) << what;
+  }
 }
 
 TEST(ArchiveFiles, AddZipToBackupsCopiesKeepingTheTime) {

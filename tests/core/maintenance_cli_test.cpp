@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "maintenance_fixture.h"
+#include "support/cli_run.h"
 
 namespace rav::test {
 namespace {
@@ -88,6 +89,35 @@ TEST(MaintenanceCli, ReorganiseThenRestore) {
   EXPECT_EQ(restore.json()["text"], "none");
   EXPECT_EQ(FilesIn(folder), before);
   EXPECT_EQ(RunCli({"previous", folder.string(), "--purge"}).status, 3);
+}
+
+// A folder where a file must go back blocks that one move: the command
+// says so, naming it, and fails; once it is gone the restore finishes.
+TEST(MaintenanceCli, APreviousRestoreThatCannotFinishSaysWhatBlockedIt) {
+  TempFolder tmp;
+  const fs::path folder = SoundThreeTypes("oak.tav").Write(tmp.Path());
+  const auto before = FilesIn(folder);
+  ASSERT_EQ(RunCli({"reorganise", folder.string()}).status, 0);
+  fs::remove(folder / "Person.dat");
+  fs::create_directory(folder / "Person.dat");
+  WriteFileBytes(folder / "Person.dat" / "in the way", "x");
+
+  const CliOutcome blocked = RunProgram(RAVKIT_CLI_PATH, {"previous", folder.string(), "--restore", "--json"});
+  EXPECT_EQ(blocked.status, 2) << blocked.out;
+  const auto report = blocked.json();
+  EXPECT_FALSE(report["ok"].get<bool>());
+  ASSERT_EQ(report["messages"].size(), 1u) << blocked.out;
+  const std::string text = report["messages"][0]["text"];
+  EXPECT_EQ(text.rfind("The previous version could not be restored whole: ", 0), 0u) << text;
+  EXPECT_NE(text.find((folder / "Person.dat").string()), std::string::npos) << text;
+  const CliOutcome plain = RunProgram(RAVKIT_CLI_PATH, {"previous", folder.string(), "--restore"});
+  EXPECT_EQ(plain.status, 2);
+  EXPECT_NE(plain.err.find(text), std::string::npos) << plain.err;
+
+  fs::remove_all(folder / "Person.dat");
+  const CliResult restore = RunCli({"previous", folder.string(), "--restore", "--json"});
+  EXPECT_EQ(restore.status, 0) << restore.out;
+  EXPECT_EQ(FilesIn(folder), before);
 }
 
 TEST(MaintenanceCli, ADatabaseWithErrorsIsRefused) {

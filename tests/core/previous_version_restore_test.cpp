@@ -11,6 +11,7 @@
 #include "maintenance/rebuild_files.h"
 #include "maintenance/reorganise_run.h"
 #include "maintenance_fixture.h"
+#include "support/failing_file_system.h"
 #include "support/folder_snapshot.h"
 
 namespace rav::test {
@@ -125,6 +126,46 @@ TEST(PreviousVersionRestore, StatusFollowsTheList) {
     for (const std::string& f : c.files) WriteFileBytes(folder / "rvk$bk" / f, f);
     FileSystem& ops = SystemFiles();
     EXPECT_EQ(TPreviousVersion(folder.string(), {"A", "B"}, ops).Status().status, c.status);
+  }
+}
+
+// A restore or purge whose step fails goes on with the rest and says what
+// stood in its way, naming the path; done again on a sound disk it
+// finishes, and a restore then gives back every byte.
+TEST(PreviousVersionRestore, ARestoreOrPurgeThatCannotFinishSaysWhatBlockedIt) {
+  struct Case {
+    const char* what;
+    FaultStep step;
+    bool restore;
+  };
+  const Case cases[] = {
+      {"restore, a move back fails", FaultStep::Rename, true},
+      {"restore, the flag cannot be removed", FaultStep::Remove, true},
+      {"purge, a file cannot be removed", FaultStep::Remove, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder tmp;
+    const fs::path folder = TwoTypes().Write(tmp.Path());
+    const auto before = FolderSnapshot(folder);
+    TDatabaseState state = ScannedState(folder);
+    ScriptedPrompter prompter;
+    ReorganiseInPlace(state, SystemFiles(), prompter);
+
+    FailingFileSystem failing;
+    failing.FailAt(c.step, 1, EIO);
+    TPreviousVersion blocked(folder.string(), RecordTypeNames(*state.DBDef), failing);
+    const std::vector<std::string> why = c.restore ? blocked.Restore() : blocked.Purge();
+    ASSERT_TRUE(failing.Failed());
+    ASSERT_EQ(why.size(), 1u);
+    EXPECT_NE(why[0].find(failing.FailedPath()), std::string::npos) << why[0];
+
+    TPreviousVersion again(folder.string(), RecordTypeNames(*state.DBDef), SystemFiles());
+    EXPECT_EQ(c.restore ? again.Restore() : again.Purge(), std::vector<std::string>{});
+    EXPECT_EQ(again.Status().status, PrevStatus::None);
+    if (c.restore) {
+      EXPECT_EQ(Differences(FolderSnapshot(folder), before), std::vector<std::string>{});
+    }
   }
 }
 
