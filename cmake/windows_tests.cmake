@@ -25,7 +25,6 @@ set(RAVKIT_WINDOWS_SKIPPED_TESTS
   backup_zip_test.cpp
   cli_check_test.cpp
   cli_conventions_test.cpp
-  database_lock_test.cpp
   maintenance_cli_test.cpp
   undo_cli_test.cpp
   # The desktop's trash of the freedesktop rules, set up through setenv;
@@ -54,6 +53,7 @@ set(RAVKIT_WINDOWS_SKIPPED_CASES
   # Make symbolic links, which need a privilege on Windows.
   FileLayer.CreateNewRefusesATakenNameAndNeverFollowsALink
   FileLayer.RemoveTreeRemovesLinksNotWhatTheyLeadTo
+  DatabaseLock.ALockFileThatIsNoFileIsRefusedByName
   # Two names that differ only in letter case cannot both exist on Windows.
   FileLayer.FindNameIgnoresLetterCaseAndRefusesTwoCandidates
   # Paths of "/" alone; windows_paths_test.cpp has Windows' own.

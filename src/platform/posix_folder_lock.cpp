@@ -96,7 +96,7 @@ LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::s
     if (fd < 0) {
       const int err = errno;
       if (err == EACCES || err == EROFS) return attempt;
-      if (err == ELOOP || err == ENXIO) throw InOutError(path + " is not a regular file");
+      if (err == ELOOP || err == ENXIO || err == EISDIR) throw InOutError(path + " is not a regular file");
       throw InOutError(path + ": " + InOutError::FromErrno(err).what());
     }
     FolderLock::ImplPtr impl(new FolderLock::Impl(fd, path));

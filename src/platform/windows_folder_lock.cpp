@@ -54,6 +54,11 @@ bool IsPlainFile(HANDLE file) {
          !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // Deleting with DELETE access lets the last holder remove the file while
 // it is still open; it goes when the handle closes.
 HANDLE OpenLockFile(const std::wstring& path, bool* readOnly) {
@@ -127,6 +132,9 @@ LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::s
       // Read-only media, or a lock file on its way out: both refuse for a
       // moment; only the first lasts.
       const DWORD error = ::GetLastError();
+      // A folder refuses every open as access denied, as a file on its way
+      // out does; only the folder stays.
+      if (IsFolder(wide)) throw InOutError(path + " is not a regular file");
       if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
         ::Sleep(1);
         continue;

@@ -2,10 +2,9 @@
 // alone, and whoever cannot have what it needs is refused at once, told
 // what the other is doing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "app/database_lock.h"
 #include "maintenance_fixture.h"
@@ -88,6 +87,21 @@ TEST(DatabaseLock, ALockFileThatIsNoFileIsRefusedByName) {
   EXPECT_EQ(ReadFileBytes(tmp / "outside"), "keep");
 }
 
+TEST(DatabaseLock, ALockFileThatIsAFolderIsRefusedByName) {
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  fs::create_directory(folder / kLockFileName);
+  const auto before = DatabaseFiles(folder);
+  for (const char* command : {"check", "reorganise"}) {
+    const CliOutcome run = RunCli({command, folder.string()});
+    EXPECT_EQ(run.status, 3) << command;
+    EXPECT_NE(run.err.find((folder / kLockFileName).string() + " is not a regular file"), std::string::npos)
+        << command << ": " << run.err;
+  }
+  EXPECT_TRUE(DatabaseFiles(folder) == before);
+  EXPECT_TRUE(fs::is_directory(folder / kLockFileName));
+}
+
 // Every command against a holder: refused (exit 3, the holder named) or
 // run, as reading and writing go together.
 TEST(DatabaseLock, CommandsAgainstAHolder) {
@@ -150,7 +164,8 @@ TEST(DatabaseLock, TheJsonReportOfARefusal) {
   const CliOutcome run = RunCli({"reorganise", folder.string(), "--json"});
   EXPECT_EQ(run.status, 3);
   EXPECT_FALSE(run.json()["ok"].get<bool>());
-  EXPECT_EQ(run.json()["messages"][0]["text"], InUseText(folder.string(), "restore"));
+  EXPECT_EQ(run.json()["messages"][0]["text"],
+            "Oak.tav is in use by another Tavrin Ravkit (restore); try again when it has finished");
 }
 
 // Two runs started together: one reorganises, the other is refused (or,
@@ -166,13 +181,11 @@ TEST(DatabaseLock, TwoReorganisationsAtOnce) {
     fs::create_directory(folder);
     const fs::path dbFolder = db.Write(folder);
     const auto before = FilesIn(dbFolder);
-    const std::string command =
-        ShellQuoted(RAVKIT_CLI_PATH) + " reorganise " + ShellQuoted(dbFolder.string()) + " >/dev/null 2>&1 </dev/null";
-    std::FILE* first = ::popen(command.c_str(), "r");
-    std::FILE* second = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(first && second);
-    const int a = WEXITSTATUS(::pclose(first));
-    const int b = WEXITSTATUS(::pclose(second));
+    const std::vector<std::string> args = {"reorganise", dbFolder.string()};
+    int a = -1, b = -1;
+    std::thread first([&] { a = RunCli(args).status; });
+    b = RunCli(args).status;
+    first.join();
     EXPECT_EQ(std::min(a, b), 0);
     EXPECT_EQ(std::max(a, b), 3);
     for (const char* ext : {".dat", ".ind", ".spc"})
