@@ -36,9 +36,7 @@ set(RAVKIT_WINDOWS_SKIPPED_TESTS
   # Make their fixtures with POSIX calls (mkdtemp, utimensat, permissions).
   file_image_test.cpp
   folder_list_test.cpp
-  ini_file_test.cpp
-  maintenance_run_test.cpp
-  settings_path_test.cpp)
+  maintenance_run_test.cpp)
 foreach(skipped ${RAVKIT_WINDOWS_SKIPPED_TESTS})
   list(FILTER CORE_TESTS EXCLUDE REGEX "/core/${skipped}$")
 endforeach()
@@ -47,6 +45,8 @@ endforeach()
 set(RAVKIT_WINDOWS_SKIPPED_CASES
   # The system's root is "/" there; Windows has drive letters.
   Volumes.RunningSystemHasARoot
+  # POSIX settings paths; windows_settings_path_test.cpp has Windows' own.
+  SettingsPath.PrefersAppdataThenXdgThenHome
   # Replace a file that is still open by a folder; Windows keeps the name
   # until the last handle closes.
   EraseRecord.WriteFailureIsReportedAndFlagsAreSet

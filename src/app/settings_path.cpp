@@ -16,6 +16,10 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
+std::string SettingsFolder(const SettingsEnvironment& env) {
+  return JoinPath(ApplicationDataFolder(env), kSettingsFolderName);
+}
+
 }  // namespace
 
 SettingsEnvironment SettingsEnvironment::FromProcess() {
@@ -30,8 +34,8 @@ SettingsEnvironment SettingsEnvironment::FromProcess() {
 std::string ApplicationDataFolder(const SettingsEnvironment& env) {
   if (!env.appdata.empty()) return env.appdata;
   // The XDG rules say a relative XDG_CONFIG_HOME is to be ignored.
-  if (!env.xdg_config_home.empty() && env.xdg_config_home.front() == '/') return env.xdg_config_home;
-  return env.home + "/.config";
+  if (IsAbsolutePath(env.xdg_config_home)) return env.xdg_config_home;
+  return JoinPath(env.home, ".config");
 }
 
 std::string SettingsFileName(const std::string& program_file) {
@@ -42,17 +46,17 @@ std::string SettingsFileName(const std::string& program_file) {
 }
 
 std::string SettingsPath(const SettingsEnvironment& env, const std::string& program_file) {
-  return ApplicationDataFolder(env) + "/" + kSettingsFolderName + "/" + SettingsFileName(program_file);
+  return JoinPath(SettingsFolder(env), SettingsFileName(program_file));
 }
 
 std::string PrepareSettingsPath(const SettingsEnvironment& env, const std::string& program_file) {
-  const std::string folder = ApplicationDataFolder(env) + "/" + kSettingsFolderName;
+  const std::string folder = SettingsFolder(env);
   try {
     SystemFiles().CreateFolder(folder);
   } catch (const FileError&) {
     // Already there, or the first write will tell why not.
   }
-  return folder + "/" + SettingsFileName(program_file);
+  return JoinPath(folder, SettingsFileName(program_file));
 }
 
 }  // namespace rav

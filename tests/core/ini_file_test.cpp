@@ -1,7 +1,6 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "support/failing_file_system.h"
+#include "support/temp_folder.h"
 
 namespace rav {
 namespace {
@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/ravkit-ini-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
   static void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -34,7 +27,8 @@ class IniFileTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  fs::path dir_;
+  test::TempFolder tmp_;
+  const fs::path& dir_ = tmp_.Path();
 };
 
 // A settings file as the classic program leaves it: CRLF lines, a Windows

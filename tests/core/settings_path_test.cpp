@@ -1,13 +1,13 @@
 #include "app/settings_path.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/errors.h"
 #include "platform/ini_file.h"
+#include "support/temp_folder.h"
 
 namespace rav {
 namespace {
@@ -36,21 +36,16 @@ TEST(SettingsPath, ProgramFileNameTakesTheIniExtension) {
 
 class SettingsFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/ravkit-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  test::TempFolder tmp_;
+  const fs::path& dir_ = tmp_.Path();
 };
 
 TEST_F(SettingsFolderTest, CreatesTheSettingsFolderOneLevelOnly) {
   SettingsEnvironment env;
   env.appdata = (dir_ / "appdata").string();
   fs::create_directory(env.appdata);
-  EXPECT_EQ(PrepareSettingsPath(env, "ravkit"), env.appdata + "/Tavrin Software/ravkit.INI");
-  EXPECT_TRUE(fs::is_directory(env.appdata + "/Tavrin Software"));
+  EXPECT_EQ(PrepareSettingsPath(env, "ravkit"), (dir_ / "appdata" / "Tavrin Software" / "ravkit.INI").string());
+  EXPECT_TRUE(fs::is_directory(dir_ / "appdata" / "Tavrin Software"));
 
   SettingsEnvironment missing;
   missing.appdata = (dir_ / "no" / "such").string();
