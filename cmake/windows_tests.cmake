@@ -9,34 +9,34 @@ set(RAVKIT_WINDOWS_SKIPPED_TESTS
   # statuses, permissions, symbolic links).
   hostile_archives_test.cpp
   previous_version_paths_test.cpp
-  # Run ravkit-cli, unzip and 7z through a POSIX shell (popen, quoting,
-  # redirections, exit statuses from wait). The Windows differential run
-  # (tools/windows-differential) covers the command line instead.
-  archive_limits_test.cpp
-  backup_cli_test.cpp
-  backup_extract_test.cpp
-  backup_fault_test.cpp
-  backup_file_copy_test.cpp
-  backup_import_test.cpp
+  # Read archives with unzip, 7z and Python, run through a POSIX shell.
   backup_interop_test.cpp
-  backup_list_test.cpp
   backup_names_test.cpp
+  # Symbolic links, device and FIFO entries, the immutable flag of Linux.
+  backup_extract_test.cpp
   backup_restore_test.cpp
-  backup_zip_test.cpp
-  cli_check_test.cpp
-  cli_conventions_test.cpp
-  maintenance_cli_test.cpp
-  undo_cli_test.cpp
   # The desktop's trash of the freedesktop rules, set up through setenv;
   # Windows has its Recycle Bin instead.
   trash_test.cpp
+  backup_cli_test.cpp
   # Gives a database pairs of names that differ only in letter case, which
   # cannot both exist on Windows, over the POSIX back-up fixture.
   file_name_case_test.cpp
-  # Make their fixtures with POSIX calls (mkdtemp, utimensat, permissions).
-  file_image_test.cpp
+  # Make their fixtures with POSIX calls (mkdtemp, symbolic links).
   folder_list_test.cpp
-  maintenance_run_test.cpp)
+  # Expect POSIX output and paths: lines ending in "\n" alone where the
+  # Windows console writes "\r\n", paths joined with "/", the modification
+  # time and letter case of a POSIX file system.
+  backup_import_test.cpp
+  backup_list_test.cpp
+  backup_zip_test.cpp
+  cli_conventions_test.cpp
+  maintenance_run_test.cpp
+  # A working folder removed under the program by the shell that starts it.
+  cli_shell_test.cpp
+  # A second file system at /dev/shm.
+  backup_file_copy_test.cpp
+  resize_other_device_test.cpp)
 foreach(skipped ${RAVKIT_WINDOWS_SKIPPED_TESTS})
   list(FILTER CORE_TESTS EXCLUDE REGEX "/core/${skipped}$")
 endforeach()

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup_fixture.h"
+#include "platform/path.h"
 #include "support/scoped_env.h"
 
 namespace rav {
@@ -12,19 +13,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FolderContents;
-using test::Quoted;
 using test::TempFolder;
 
 struct CliRun {
   int status;
   std::string out;
+  std::string err;
   nlohmann::json Json() const { return nlohmann::json::parse(out); }
 };
 
-CliRun Cli(const std::string& args) {
-  const test::ToolRun run = test::RunTool(std::string(RAVKIT_CLI_PATH) + " " + args + " 2>/dev/null </dev/null", false);
-  return {run.status, run.output};
+// Standard input is empty: no terminal answers a question.
+CliRun Cli(const std::vector<std::string>& args) {
+  const test::CliOutcome run = test::RunProgram(RAVKIT_CLI_PATH, args);
+  return {run.status, run.out, run.err};
 }
+
+std::string Arg(const fs::path& path) { return Utf8Path(path); }
 
 class BackupCli : public ::testing::Test {
  protected:
@@ -37,7 +41,7 @@ class BackupCli : public ::testing::Test {
   }
   // Backs up Db and yields the archive's path.
   fs::path Backup(const fs::path& db, int expectedStatus = 0) {
-    const CliRun run = Cli("backup " + Quoted(db) + " --to " + Quoted(tmp_ / "backups") + " --json");
+    const CliRun run = Cli({"backup", Arg(db), "--to", Arg(tmp_ / "backups"), "--json"});
     EXPECT_EQ(run.status, expectedStatus) << run.out;
     return run.Json().value("archive", "");
   }
@@ -46,7 +50,7 @@ class BackupCli : public ::testing::Test {
 };
 
 TEST_F(BackupCli, BackupWritesTheArchiveWithItsFaultMark) {
-  const CliRun run = Cli("backup " + Quoted(Sound("oak.tav")) + " --to " + Quoted(tmp_ / "backups") + " --json");
+  const CliRun run = Cli({"backup", Arg(Sound("oak.tav")), "--to", Arg(tmp_ / "backups"), "--json"});
   EXPECT_EQ(run.status, 0) << run.out;
   const nlohmann::json report = run.Json();
   EXPECT_TRUE(report["ok"]);
@@ -67,22 +71,22 @@ TEST_F(BackupCli, BackupWritesTheArchiveWithItsFaultMark) {
 
 TEST_F(BackupCli, BackupRefusesWhatIsNoDatabase) {
   fs::create_directories(tmp_ / "data" / "plain");
-  EXPECT_EQ(Cli("backup " + Quoted(tmp_ / "data" / "plain") + " --to " + Quoted(tmp_ / "backups")).status, 3);
+  EXPECT_EQ(Cli({"backup", Arg(tmp_ / "data" / "plain"), "--to", Arg(tmp_ / "backups")}).status, 3);
   const fs::path db = Sound("oak.tav");
   fs::remove(db / "control.ged");
-  EXPECT_EQ(Cli("backup " + Quoted(db) + " --to " + Quoted(tmp_ / "backups")).status, 3);
+  EXPECT_EQ(Cli({"backup", Arg(db), "--to", Arg(tmp_ / "backups")}).status, 3);
   EXPECT_TRUE(fs::is_empty(tmp_ / "backups"));
   const fs::path elm = Sound("elm.tav");
-  EXPECT_EQ(Cli("backup " + Quoted(elm) + " --to " + Quoted(tmp_ / "absent")).status, 3);
+  EXPECT_EQ(Cli({"backup", Arg(elm), "--to", Arg(tmp_ / "absent")}).status, 3);
 }
 
 TEST_F(BackupCli, ArchivesListsInEitherOrder) {
   for (const char* name : {"b.tav(250101-1200).zip", "a.tav(250102-0800).zip", "a.tav.zip"})
     test::WriteFileBytes(tmp_ / "backups" / name, "PK");
-  const CliRun alpha = Cli("archives " + Quoted(tmp_ / "backups"));
+  const CliRun alpha = Cli({"archives", Arg(tmp_ / "backups")});
   EXPECT_EQ(alpha.status, 0);
   EXPECT_EQ(alpha.out, "a.tav(250102-0800).zip\na.tav.zip\nb.tav(250101-1200).zip\n");
-  const CliRun date = Cli("archives " + Quoted(tmp_ / "backups") + " --date --json");
+  const CliRun date = Cli({"archives", Arg(tmp_ / "backups"), "--date", "--json"});
   const nlohmann::json entries = date.Json()["entries"];
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0]["name"], "a.tav.zip");
@@ -102,26 +106,26 @@ TEST_F(BackupCli, RestoreAppliesTheVerdictFirst) {
   const fs::path elm = Sound("elm.tav", "elm");
   const auto elmBefore = FolderContents(elm);
 
-  const CliRun refused = Cli("restore " + Quoted(archive) + " " + Quoted(elm) + " --json");
+  const CliRun refused = Cli({"restore", Arg(archive), Arg(elm), "--json"});
   EXPECT_EQ(refused.status, 3);
   EXPECT_EQ(refused.Json()["verdict"], "Not valid to Restore.");
   EXPECT_EQ(refused.Json()["reopen"], false);
   EXPECT_EQ(FolderContents(elm), elmBefore);
 
-  const CliRun restored = Cli("restore " + Quoted(archive) + " " + Quoted(oak) + " --json");
+  const CliRun restored = Cli({"restore", Arg(archive), Arg(oak), "--json"});
   EXPECT_EQ(restored.status, 0) << restored.out;
   EXPECT_EQ(restored.Json()["verdict"], "Valid to Restore.");
   EXPECT_EQ(restored.Json()["reopen"], true);
   EXPECT_EQ(FolderContents(oak), archived);
 
-  const CliRun gedOnly = Cli("restore " + Quoted(archive) + " " + Quoted(elm) + " --control-ged-only --json");
+  const CliRun gedOnly = Cli({"restore", Arg(archive), Arg(elm), "--control-ged-only", "--json"});
   EXPECT_EQ(gedOnly.status, 0) << gedOnly.out;
   EXPECT_EQ(gedOnly.Json()["verdict"], "OK to restore file control.ged.");
   EXPECT_EQ(test::ReadFileBytes(elm / "lists.dat"), "");
   EXPECT_TRUE(fs::exists(elm / "control.gbu"));
 
   fs::remove(archive);
-  const CliRun gone = Cli("restore " + Quoted(archive) + " " + Quoted(oak) + " --json");
+  const CliRun gone = Cli({"restore", Arg(archive), Arg(oak), "--json"});
   EXPECT_EQ(gone.status, 3);
   EXPECT_EQ(gone.Json()["messages"][0]["text"], "restore: " + archive.string() + ": No such file");
 }
@@ -132,14 +136,14 @@ TEST_F(BackupCli, DeleteWithoutATrashNeedsYes) {
   const fs::path archive = Backup(Sound("oak.tav"));
   test::WriteFileBytes(tmp_ / "plain", "");
   const test::ScopedEnv noTrash("XDG_DATA_HOME", (tmp_ / "plain" / "data").string());
-  const CliRun refused = Cli("delete-archive " + Quoted(archive) + " --json");
+  const CliRun refused = Cli({"delete-archive", Arg(archive), "--json"});
   EXPECT_EQ(refused.status, 3);
   EXPECT_TRUE(fs::exists(archive));
   const std::string said = refused.Json()["messages"][0]["text"];
   EXPECT_EQ(said.rfind(archive.filename().string() + " cannot be moved to the trash (", 0), 0u) << said;
   EXPECT_NE(said.find("give --yes to delete it for good"), std::string::npos) << said;
 
-  const CliRun deleted = Cli("delete-archive " + Quoted(archive) + " --yes");
+  const CliRun deleted = Cli({"delete-archive", Arg(archive), "--yes"});
   EXPECT_EQ(deleted.status, 0);
   EXPECT_EQ(deleted.out, archive.filename().string() + " was deleted for good\n");
   EXPECT_FALSE(fs::exists(archive));
@@ -150,42 +154,46 @@ TEST_F(BackupCli, ImportExportAndDelete) {
   const std::string name = archive.filename().string();
   fs::create_directories(tmp_ / "elsewhere");
 
-  const CliRun exported = Cli("export " + Quoted(archive) + " --to " + Quoted(tmp_ / "elsewhere") + " --json");
+  const CliRun exported = Cli({"export", Arg(archive), "--to", Arg(tmp_ / "elsewhere"), "--json"});
   EXPECT_EQ(exported.status, 0);
   EXPECT_EQ(exported.Json()["result"], "Copy complete");
   EXPECT_TRUE(fs::exists(tmp_ / "elsewhere" / name));
-  EXPECT_EQ(Cli("export " + Quoted(archive) + " --to " + Quoted(tmp_ / "absent")).status, 3);
+  EXPECT_EQ(Cli({"export", Arg(archive), "--to", Arg(tmp_ / "absent")}).status, 3);
 
   const test::ScopedEnv trash("XDG_DATA_HOME", (tmp_ / "data-home").string());
-  const CliRun deleted = Cli("delete-archive " + Quoted(archive));
+  const CliRun deleted = Cli({"delete-archive", Arg(archive)});
   EXPECT_EQ(deleted.status, 0);
   EXPECT_FALSE(fs::exists(archive));
   const fs::path trashed = tmp_ / "data-home" / "Trash" / "files" / name;
   EXPECT_TRUE(fs::exists(trashed));
   EXPECT_EQ(deleted.out, name + " was moved to the trash: " + trashed.string() + "\n");
-  EXPECT_EQ(Cli("delete-archive " + Quoted(archive)).status, 3);
+  EXPECT_EQ(Cli({"delete-archive", Arg(archive)}).status, 3);
   test::WriteFileBytes(tmp_ / "backups" / "notes.txt", "");
-  EXPECT_EQ(Cli("delete-archive " + Quoted(tmp_ / "backups" / "notes.txt")).status, 3);
+  EXPECT_EQ(Cli({"delete-archive", Arg(tmp_ / "backups" / "notes.txt")}).status, 3);
   EXPECT_TRUE(fs::exists(tmp_ / "backups" / "notes.txt"));
 
-  const CliRun added = Cli("import-archive " + Quoted(tmp_ / "elsewhere" / name) + " --to " + Quoted(tmp_ / "backups"));
+  const CliRun added = Cli({"import-archive", Arg(tmp_ / "elsewhere" / name), "--to", Arg(tmp_ / "backups")});
   EXPECT_EQ(added.status, 0);
   EXPECT_EQ(added.out, "ZIP file added\n");
   EXPECT_TRUE(fs::exists(archive));
-  EXPECT_EQ(Cli("import-archive " + Quoted(archive) + " --to " + Quoted(tmp_ / "absent")).status, 3);
+  EXPECT_EQ(Cli({"import-archive", Arg(archive), "--to", Arg(tmp_ / "absent")}).status, 3);
 
   const fs::path data = tmp_ / "Tavrin";
-  const std::string import = "import-database " + Quoted(archive) + " --data-folder " + Quoted(data);
+  const std::vector<std::string> import = {"import-database", Arg(archive), "--data-folder", Arg(data)};
+  const auto with = [&](const char* option) {
+    auto args = import;
+    args.push_back(option);
+    return args;
+  };
   EXPECT_EQ(Cli(import).out, "Database oak.tav added\n");
   EXPECT_EQ(Cli(import).out, "Database oak.tav.bak added\n");
-  const CliRun cancelled = Cli(import + " --json");  // no terminal: the question is answered Cancel
+  const CliRun cancelled = Cli(with("--json"));  // no terminal: the question is answered Cancel
   EXPECT_EQ(cancelled.status, 2);
   EXPECT_EQ(cancelled.Json()["result"], "No database added");
-  const CliRun accepted = Cli(import + " --yes");
+  const CliRun accepted = Cli(with("--yes"));
   EXPECT_EQ(accepted.status, 0);
   EXPECT_EQ(accepted.out, "Database oak.tav.bak added\n");
-  EXPECT_EQ(Cli("import-database " + Quoted(tmp_ / "elsewhere" / "data.zip") + " --data-folder " + Quoted(data)).status,
-            3);
+  EXPECT_EQ(Cli({"import-database", Arg(tmp_ / "elsewhere" / "data.zip"), "--data-folder", Arg(data)}).status, 3);
 }
 
 // A name outside ASCII is shown as it is named, in the text output, the
@@ -193,21 +201,20 @@ TEST_F(BackupCli, ImportExportAndDelete) {
 TEST_F(BackupCli, NamesOutsideAsciiAreShownAsNamed) {
   const std::string name = "M\xC3\xBCller.tav";
   const fs::path db = Sound(name);
-  const CliRun backup = Cli("backup " + Quoted(db) + " --to " + Quoted(tmp_ / "backups"));
+  const CliRun backup = Cli({"backup", Arg(db), "--to", Arg(tmp_ / "backups")});
   EXPECT_EQ(backup.status, 0) << backup.out;
   EXPECT_NE(backup.out.find("/" + name + "("), std::string::npos) << backup.out;
   EXPECT_EQ(backup.out.find("\xC3\x83"), std::string::npos) << backup.out;
 
-  const CliRun listed = Cli("archives " + Quoted(tmp_ / "backups") + " --json");
+  const CliRun listed = Cli({"archives", Arg(tmp_ / "backups"), "--json"});
   ASSERT_EQ(listed.status, 0) << listed.out;
   EXPECT_EQ(listed.Json()["entries"][0]["database"], name);
 
-  const CliRun checked = Cli("check " + Quoted(db) + " --json");
+  const CliRun checked = Cli({"check", Arg(db), "--json"});
   EXPECT_EQ(checked.Json()["database"], name);
   fs::create_directories(tmp_ / "data" / "N\xC3\xB6ne");
-  const test::ToolRun refused =
-      test::RunTool(std::string(RAVKIT_CLI_PATH) + " check " + Quoted(tmp_ / "data" / "N\xC3\xB6ne") + " </dev/null");
-  EXPECT_NE(refused.output.find("/N\xC3\xB6ne\n"), std::string::npos) << refused.output;
+  const CliRun refused = Cli({"check", Arg(tmp_ / "data" / "N\xC3\xB6ne")});
+  EXPECT_NE((refused.out + refused.err).find("/N\xC3\xB6ne\n"), std::string::npos) << refused.out << refused.err;
 }
 
 }  // namespace

@@ -2,19 +2,18 @@
 // Fixtures for the back-up tests, over the shared test support: sound
 // database folders, archives built entry by entry (hostile ones included),
 // folder snapshots, and running other archive tools.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <zip.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "support/cli_run.h"
 #include "support/database_builder.h"
 #include "support/scripted_prompter.h"
@@ -59,21 +58,18 @@ inline std::map<std::string, std::string> FolderContents(const fs::path& folder)
 // Exactly When: a time worked out from the clock's "now" could be a second
 // off when the second turns between two readings.
 inline void SetModTime(const fs::path& path, std::time_t when) {
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  SystemFiles().SetModified(Utf8Path(path), FileTime{when, 0});
 }
 
 inline std::time_t ModTime(const fs::path& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mtime;
+  return static_cast<std::time_t>(SystemFiles().Modified(Utf8Path(path)).Seconds);
 }
 
 struct ArchiveEntry {
   std::string name;
   std::string data;
   bool folder = false;
-  mode_t unixMode = 0;    // 0: leave the library's default
+  uint32_t unixMode = 0;  // 0: leave the library's default
   bool stored = false;    // store rather than deflate
   std::time_t mtime = 0;  // 0: the library's default (now)
 };
@@ -81,7 +77,7 @@ struct ArchiveEntry {
 // Writes an archive exactly as listed, hostile names and modes included.
 inline void BuildArchive(const fs::path& path, const std::vector<ArchiveEntry>& entries) {
   int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  zip_t* archive = zip_open(Utf8Path(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!archive) throw std::runtime_error("cannot create " + path.string());
   for (const ArchiveEntry& entry : entries) {
     zip_int64_t index;
@@ -103,31 +99,12 @@ inline void BuildArchive(const fs::path& path, const std::vector<ArchiveEntry>& 
 inline std::vector<std::string> ArchiveNames(const fs::path& path) {
   std::vector<std::string> names;
   int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  zip_t* archive = zip_open(Utf8Path(path).c_str(), ZIP_RDONLY, &code);
   if (!archive) return names;
   for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
     names.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
   zip_discard(archive);
   return names;
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a shell command line, standard error joined to its output unless
-// Command redirects it itself.
-inline ToolRun RunTool(const std::string& command, bool joinErrors = true) {
-  ToolRun run;
-  FILE* pipe = ::popen((joinErrors ? command + " 2>&1" : command).c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
 }
 
 }  // namespace rav::test

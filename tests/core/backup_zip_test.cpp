@@ -26,7 +26,7 @@ struct StoredEntry {
 std::vector<StoredEntry> ReadArchive(const fs::path& path) {
   std::vector<StoredEntry> entries;
   int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  zip_t* archive = zip_open(Utf8Path(path).c_str(), ZIP_RDONLY, &code);
   if (!archive) return entries;
   for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
     zip_stat_t st;

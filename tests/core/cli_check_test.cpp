@@ -10,7 +10,7 @@
 namespace rav::test {
 namespace {
 
-CliOutcome RunCli(const std::string& args) { return RunCommandLine(RAVKIT_CLI_PATH, args); }
+CliOutcome RunCli(const std::vector<std::string>& args) { return RunProgram(RAVKIT_CLI_PATH, args); }
 
 TEST(CliCheck, ExitStatusTellsWhatWasFound) {
   TempFolder tmp;
@@ -24,20 +24,20 @@ TEST(CliCheck, ExitStatusTellsWhatWasFound) {
   std::filesystem::create_directories(tmp / "plain");
 
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     int status;
   };
   const Case cases[] = {
-      {Quoted(sound), 0},
-      {Quoted(warned.Write(tmp.Path())), 1},
-      {Quoted(broken.Write(tmp.Path())), 2},
-      {Quoted(incomplete.Write(tmp.Path())), 3},
-      {Quoted(tmp / "plain"), 3},
-      {Quoted(tmp / "absent.tav"), 3},
-      {"", 64},
-      {Quoted(sound) + " --bogus", 64},
+      {{"check", sound.string()}, 0},
+      {{"check", warned.Write(tmp.Path()).string()}, 1},
+      {{"check", broken.Write(tmp.Path()).string()}, 2},
+      {{"check", incomplete.Write(tmp.Path()).string()}, 3},
+      {{"check", (tmp / "plain").string()}, 3},
+      {{"check", (tmp / "absent.tav").string()}, 3},
+      {{"check"}, 64},
+      {{"check", sound.string(), "--bogus"}, 64},
   };
-  for (const Case& c : cases) EXPECT_EQ(RunCli("check " + c.args).status, c.status) << c.args;
+  for (const Case& c : cases) EXPECT_EQ(RunCli(c.args).status, c.status) << c.args.back();
 }
 
 TEST(CliCheck, JsonReportOfAnExpertCheck) {
@@ -45,7 +45,7 @@ TEST(CliCheck, JsonReportOfAnExpertCheck) {
   auto db = PeopleAndPlaces("oak.tav");
   db.Type("Person").Add(Record(3).Text(0, "Cy").Deleted()).Lost(Record(9).Text(0, "old"));
   const auto folder = db.Write(tmp.Path());
-  const CliOutcome run = RunCli("check --json --expert --all " + Quoted(folder));
+  const CliOutcome run = RunCli({"check", "--json", "--expert", "--all", folder.string()});
   EXPECT_EQ(run.status, 2);
   const auto report = nlohmann::json::parse(run.out);
   EXPECT_EQ(report["database"], "oak.tav");
@@ -79,20 +79,20 @@ TEST(CliShow, FieldListByRinAndByPosition) {
   auto db = PeopleAndPlaces("oak.tav");
   db.Type("Person").Lost(Record(7).Text(0, "Old\x93quote"));
   const auto folder = db.Write(tmp.Path());
-  CliOutcome run = RunCli("show --json " + Quoted(folder) + " Person 2");
+  CliOutcome run = RunCli({"show", "--json", folder.string(), "Person", "2"});
   ASSERT_EQ(run.status, 0);
   auto report = nlohmann::json::parse(run.out);
   EXPECT_EQ(report["title"], "Text for RIN 2");
   EXPECT_EQ(report["rows"][0],
             (nlohmann::json{
                 {"caption", "Name"}, {"type", "text"}, {"start", 22}, {"length", 3}, {"flag", ""}, {"text", "Bob"}}));
-  run = RunCli("show --json " + Quoted(folder) + " 0 --at 32");
+  run = RunCli({"show", "--json", folder.string(), "0", "--at", "32"});
   ASSERT_EQ(run.status, 0);
   report = nlohmann::json::parse(run.out);
   EXPECT_EQ(report["title"], "Text for RIN 7");
   EXPECT_EQ(report["rows"][0]["text"], "Old\u201Cquote");
-  EXPECT_EQ(RunCli("show " + Quoted(folder) + " Nothing 1").status, 64);
-  EXPECT_EQ(RunCli("show " + Quoted(folder) + " Person").status, 64);
+  EXPECT_EQ(RunCli({"show", folder.string(), "Nothing", "1"}).status, 64);
+  EXPECT_EQ(RunCli({"show", folder.string(), "Person"}).status, 64);
 }
 
 // The readable report's columns stay apart whatever a row holds: the
@@ -101,7 +101,7 @@ TEST(CliCheck, ReadableColumnsStayApart) {
   TempFolder tmp;
   auto db = PeopleAndPlaces("apart.tav");
   db.Type("Person").Lost(Record(2).Text(0, "Older").Deleted());
-  const CliOutcome run = RunCli("check --expert " + Quoted(db.Write(tmp.Path())));
+  const CliOutcome run = RunCli({"check", "--expert", db.Write(tmp.Path()).string()});
   const size_t at = run.out.find("marked deleted");
   ASSERT_NE(at, std::string::npos) << run.out;
   const std::string line = run.out.substr(at, run.out.find('\n', at) - at);

@@ -2,14 +2,11 @@
 // changed, and memory used again must never show the file read before.
 #include "records/file_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "records/data_file.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_folder.h"
@@ -22,10 +19,7 @@ using test::TempFolder;
 using test::WriteFileBytes;
 
 // Sets File's modification time to Seconds past the epoch.
-void SetModified(const std::string& file, time_t seconds) {
-  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
+void SetModified(const std::string& file, time_t seconds) { SystemFiles().SetModified(file, FileTime{seconds, 0}); }
 
 uint32_t FirstNumber(const std::string& file, TFileImage image) {
   ScriptedPrompter prompter;

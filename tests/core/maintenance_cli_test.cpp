@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -13,31 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-  int status = -1;
-  std::string out;
-  nlohmann::json json() const { return nlohmann::json::parse(out); }
-};
-
-std::string Quoted(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-CliResult RunCli(const std::vector<std::string>& args) {
-  std::string command = Quoted(RAVKIT_CLI_PATH);
-  for (const std::string& a : args) command += " " + Quoted(a);
-  command += " 2>/dev/null </dev/null";
-  CliResult result;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, got);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+CliOutcome RunCli(const std::vector<std::string>& args) { return RunProgram(RAVKIT_CLI_PATH, args); }
 
 // The three record types, without the faults that the check reports.
 DatabaseBuilder SoundThreeTypes(const std::string& folderName) {
@@ -64,7 +38,7 @@ TEST(MaintenanceCli, ReorganiseThenRestore) {
   const fs::path folder = SoundThreeTypes("oak.tav").Write(tmp.Path());
   const auto before = FilesIn(folder);
 
-  const CliResult run = RunCli({"reorganise", folder.string(), "--json"});
+  const CliOutcome run = RunCli({"reorganise", folder.string(), "--json"});
   ASSERT_EQ(run.status, 0) << run.out;
   const auto report = run.json();
   EXPECT_TRUE(report["ok"].get<bool>());
@@ -72,18 +46,18 @@ TEST(MaintenanceCli, ReorganiseThenRestore) {
   EXPECT_TRUE(report["messages"].empty());
   EXPECT_NE(FilesIn(folder), before);
 
-  const CliResult prev = RunCli({"previous", folder.string(), "--json"});
+  const CliOutcome prev = RunCli({"previous", folder.string(), "--json"});
   EXPECT_EQ(prev.status, 0);
   EXPECT_EQ(prev.json()["status"], "complete");
   const std::string text = prev.json()["text"];
   EXPECT_EQ(text.substr(text.size() - 9), " complete");
 
   // A previous version exists: the sheet would not offer Reorganize.
-  const CliResult again = RunCli({"reorganise", folder.string(), "--json"});
+  const CliOutcome again = RunCli({"reorganise", folder.string(), "--json"});
   EXPECT_EQ(again.status, 3);
   EXPECT_FALSE(again.json()["ok"].get<bool>());
 
-  const CliResult restore = RunCli({"previous", folder.string(), "--restore", "--json"});
+  const CliOutcome restore = RunCli({"previous", folder.string(), "--restore", "--json"});
   EXPECT_EQ(restore.status, 0);
   EXPECT_EQ(restore.json()["status"], "none");
   EXPECT_EQ(restore.json()["text"], "none");
@@ -126,7 +100,7 @@ TEST(MaintenanceCli, ADatabaseWithErrorsIsRefused) {
   db.Type("Family").Add(Record(2).OwnRin(9));
   const fs::path folder = db.Write(tmp.Path());
   const auto before = FilesIn(folder);
-  const CliResult run = RunCli({"reorganise", folder.string(), "--json"});
+  const CliOutcome run = RunCli({"reorganise", folder.string(), "--json"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.json()["messages"].back()["text"], "Errors must be removed");
   EXPECT_EQ(FilesIn(folder), before);
@@ -142,7 +116,7 @@ TEST(MaintenanceCli, ResizeIntoANewFolder) {
   const fs::path folder = SoundThreeTypes("Smith.tvm").Write(tmp.Path());
   const auto before = FilesIn(folder);
 
-  const CliResult run = RunCli({"resize", folder.string(), "--to", "TAV", "--json"});
+  const CliOutcome run = RunCli({"resize", folder.string(), "--to", "TAV", "--json"});
   ASSERT_EQ(run.status, 0) << run.out;
   const auto report = run.json();
   EXPECT_EQ(fs::path(report["folder"].get<std::string>()), tmp / "Smith.tav");
@@ -150,13 +124,13 @@ TEST(MaintenanceCli, ResizeIntoANewFolder) {
   EXPECT_EQ(FilesIn(folder), before);
   EXPECT_EQ(RunCli({"check", (tmp / "Smith.tav").string()}).status, 0);
 
-  const CliResult exists = RunCli({"resize", folder.string(), "--to", ".tav", "--json"});
+  const CliOutcome exists = RunCli({"resize", folder.string(), "--to", ".tav", "--json"});
   EXPECT_EQ(exists.status, 3);
   EXPECT_EQ(exists.json()["messages"][0]["text"],
             "Database " + (tmp / "Smith.tav").string() + " exists - please change");
 
   fs::create_directory(tmp / "elsewhere");
-  const CliResult named =
+  const CliOutcome named =
       RunCli({"resize", folder.string(), "--to", "tvg", "--name", "Jones (2)", "--dir", (tmp / "elsewhere").string()});
   EXPECT_EQ(named.status, 0);
   EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "Jones (2).tvg" / "Person.dat"));

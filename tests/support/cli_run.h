@@ -29,4 +29,13 @@ CliOutcome RunProgram(const std::string& cliPath, const std::vector<std::string>
 CliOutcome RunCommandLine(const std::string& cliPath, const std::string& args,
                           const std::filesystem::path& dir = std::filesystem::temp_directory_path());
 
+struct ToolRun {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a shell command line, standard error joined to its output unless
+// Command redirects it itself. POSIX only.
+ToolRun RunTool(const std::string& command, bool joinErrors = true);
+
 }  // namespace rav::test

@@ -26,4 +26,16 @@ CliOutcome RunCommandLine(const std::string& cliPath, const std::string& args, c
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFileBytes(errFile)};
 }
 
+ToolRun RunTool(const std::string& command, bool joinErrors) {
+  ToolRun run;
+  std::FILE* pipe = ::popen((joinErrors ? command + " 2>&1" : command).c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
 }  // namespace rav::test
