@@ -57,7 +57,7 @@ TPreviousVersion::TPreviousVersion(std::string dbFolder, std::vector<std::string
 void TPreviousVersion::FindFolder() { prevFolder_ = PrevFolderOf(files_, dbFolder_); }
 
 std::string TPreviousVersion::PrevFile(const std::string& name) const {
-  return FolderFile(prevFolder_, FindName(files_, prevFolder_, name).value_or(name));
+  return JoinPath(prevFolder_, FindName(files_, prevFolder_, name).value_or(name));
 }
 
 std::string TPreviousVersion::CurrentFile(const std::string& name) const {

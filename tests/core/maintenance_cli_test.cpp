@@ -89,7 +89,7 @@ TEST(MaintenanceCli, APreviousRestoreThatCannotFinishSaysWhatBlockedIt) {
   EXPECT_NE(plain.err.find(text), std::string::npos) << plain.err;
 
   fs::remove_all(folder / "Person.dat");
-  const CliResult restore = RunCli({"previous", folder.string(), "--restore", "--json"});
+  const CliOutcome restore = RunCli({"previous", folder.string(), "--restore", "--json"});
   EXPECT_EQ(restore.status, 0) << restore.out;
   EXPECT_EQ(FilesIn(folder), before);
 }
