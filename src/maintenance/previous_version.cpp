@@ -85,13 +85,13 @@ std::vector<std::string> TPreviousVersion::ListedFiles(const std::vector<std::st
 PrevVersion TPreviousVersion::Status() {
   FindFolder();
   bool found = false, allFound = true;
-  if (Exists(prevFolder_)) {
+  if (Exists(files_, prevFolder_)) {
     const auto list = SavedList();
     for (size_t t = 0; t < recordTypes_.size() && (!found || allFound); ++t) {
       const std::vector<std::string> listed = list ? ListedFiles(*list, recordTypes_[t]) : std::vector<std::string>{};
       if (!listed.empty()) {
         for (const std::string& file : listed) {
-          const bool exists = Exists(PrevFile(file));
+          const bool exists = Exists(files_, PrevFile(file));
           found = found || exists;
           allFound = allFound && exists;
         }
@@ -99,9 +99,9 @@ PrevVersion TPreviousVersion::Status() {
       }
       // A listed run leaves unlisted record types untouched: only files
       // lying there count, read the way an unlisted folder is read.
-      if (list && !Exists(PrevFile(recordTypes_[t] + kFinalExtensions[0]))) continue;
+      if (list && !Exists(files_, PrevFile(recordTypes_[t] + kFinalExtensions[0]))) continue;
       for (const char* extension : kFinalExtensions) {
-        const bool exists = Exists(PrevFile(recordTypes_[t] + extension));
+        const bool exists = Exists(files_, PrevFile(recordTypes_[t] + extension));
         found = found || exists;
         allFound = allFound && exists;
         if (!exists) break;
@@ -112,7 +112,7 @@ PrevVersion TPreviousVersion::Status() {
   if (!found) return prev;
   prev.status = allFound ? PrevStatus::Complete : PrevStatus::Partial;
   const std::string flag = PrevFile(kFlagFileName);
-  if (Exists(flag)) prev.flagTime = ModificationTime(files_, flag);
+  if (Exists(files_, flag)) prev.flagTime = ModificationTime(files_, flag);
   return prev;
 }
 
@@ -130,7 +130,9 @@ bool TPreviousVersion::MoveAsideWritten(const std::vector<std::string>& listed, 
     const auto same = [&](const std::string& saved) { return EqualIgnoringCase(saved, file); };
     if (std::any_of(listed.begin(), listed.end(), same)) continue;
     const std::string current = CurrentFile(file);
-    if (Exists(current) && !Exists(PrevFile(file)) && !Renamed(current, AsideFile(current))) return false;
+    if (Exists(files_, current) && !Exists(files_, PrevFile(file)) &&
+        !TryRename(files_, current, AsideFile(current), &failures_))
+      return false;
   }
   return true;
 }
@@ -138,7 +140,7 @@ bool TPreviousVersion::MoveAsideWritten(const std::vector<std::string>& listed, 
 std::vector<std::string> TPreviousVersion::Restore() {
   failures_.clear();
   FindFolder();
-  if (!Exists(prevFolder_)) return failures_;
+  if (!Exists(files_, prevFolder_)) return failures_;
   // A flag that is there but cannot be read is no missing list: going on
   // without it would leave a space file the reorganisation wrote and then
   // remove the list that tells of it.
@@ -154,12 +156,13 @@ std::vector<std::string> TPreviousVersion::Restore() {
     // so that "person.dat" and "Person.dat" never lie side by side.
     for (const char* extension : kFinalExtensions) {
       const std::string saved = PrevFile(name + extension);
-      if (!Exists(saved)) continue;
+      if (!Exists(files_, saved)) continue;
       const auto current = FindName(files_, dbFolder_, name + extension);
-      if (!Renamed(saved, JoinPath(dbFolder_, current.value_or(LastComponent(saved))))) allBack = false;
+      if (!TryRename(files_, saved, JoinPath(dbFolder_, current.value_or(LastComponent(saved))), &failures_))
+        allBack = false;
     }
   }
-  if (!FolderFlushed(dbFolder_)) allBack = false;
+  if (!TryFlushFolder(files_, dbFolder_, &failures_)) allBack = false;
   // After a failure the list is still needed to finish the job next time.
   if (!allBack) return failures_;
   RemoveAsideFiles();
@@ -170,11 +173,11 @@ std::vector<std::string> TPreviousVersion::Restore() {
 std::vector<std::string> TPreviousVersion::Purge() {
   failures_.clear();
   FindFolder();
-  if (!Exists(prevFolder_)) return failures_;
+  if (!Exists(files_, prevFolder_)) return failures_;
   for (const std::string& name : recordTypes_) {
     for (const char* extension : kFinalExtensions) {
       const std::string saved = PrevFile(name + extension);
-      if (Exists(saved)) Removed(saved);
+      if (Exists(files_, saved)) TryRemove(files_, saved, &failures_);
     }
   }
   RemoveAsideFiles();
@@ -186,7 +189,7 @@ void TPreviousVersion::RemoveAsideFiles() {
   for (const std::string& name : recordTypes_) {
     for (const char* extension : kFinalExtensions) {
       const std::string aside = PrevFile(name + extension + kAsideSuffix);
-      if (Exists(aside)) Removed(aside);
+      if (Exists(files_, aside)) TryRemove(files_, aside, &failures_);
     }
   }
 }
@@ -194,47 +197,15 @@ void TPreviousVersion::RemoveAsideFiles() {
 void TPreviousVersion::RemoveFlagAndFolder() {
   for (const char* name : {kFlagTempName, kFlagFileName}) {
     const std::string flag = PrevFile(name);
-    if (Exists(flag)) Removed(flag);
+    if (Exists(files_, flag)) TryRemove(files_, flag, &failures_);
   }
-  FolderFlushed(prevFolder_);
+  TryFlushFolder(files_, prevFolder_, &failures_);
   try {
     files_.RemoveFolder(prevFolder_);  // only when empty: other files stay
   } catch (const FileError&) {
     return;
   }
-  FolderFlushed(dbFolder_);
-}
-
-bool TPreviousVersion::Exists(const std::string& path) const { return files_.KindOf(path) != EntryKind::None; }
-
-bool TPreviousVersion::Renamed(const std::string& from, const std::string& to) {
-  try {
-    files_.Rename(from, to);
-    return true;
-  } catch (const FileError& e) {
-    failures_.push_back(e.what());
-    return false;
-  }
-}
-
-bool TPreviousVersion::Removed(const std::string& path) {
-  try {
-    files_.Remove(path);
-    return true;
-  } catch (const FileError& e) {
-    failures_.push_back(e.what());
-    return false;
-  }
-}
-
-bool TPreviousVersion::FolderFlushed(const std::string& path) {
-  try {
-    files_.FlushFolder(path);
-    return true;
-  } catch (const FileError& e) {
-    failures_.push_back(e.what());
-    return false;
-  }
+  TryFlushFolder(files_, dbFolder_, &failures_);
 }
 
 std::string LocalDateTimeText(std::time_t time, bool withTime) {

@@ -60,12 +60,6 @@ class TPreviousVersion {
   bool MoveAsideWritten(const std::vector<std::string>& listed, const std::string& name);
   void RemoveAsideFiles();
   void RemoveFlagAndFolder();
-  // One step of a Restore or Purge: false when it failed, its message kept
-  // in failures_ to tell what stood in the way.
-  bool Exists(const std::string& path) const;
-  bool Renamed(const std::string& from, const std::string& to);
-  bool Removed(const std::string& path);
-  bool FolderFlushed(const std::string& path);
 
   std::string dbFolder_;
   std::string prevFolder_;

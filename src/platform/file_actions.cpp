@@ -21,11 +21,12 @@ void CopyBytes(File& in, File& out) {
 
 // Whether Step ran without a failure of the file layer.
 template <typename Step>
-bool Done(const Step& step) {
+bool Done(const Step& step, std::vector<std::string>* failures = nullptr) {
   try {
     step();
     return true;
-  } catch (const FileError&) {
+  } catch (const FileError& e) {
+    if (failures) failures->push_back(e.what());
     return false;
   }
 }
@@ -164,20 +165,20 @@ void RemoveQuietly(FileSystem& files, const std::string& path) {
 
 bool Exists(FileSystem& files, const std::string& path) { return files.KindOf(path) != EntryKind::None; }
 
-bool TryRename(FileSystem& files, const std::string& from, const std::string& to) {
-  return Done([&] { files.Rename(from, to); });
+bool TryRename(FileSystem& files, const std::string& from, const std::string& to, std::vector<std::string>* failures) {
+  return Done([&] { files.Rename(from, to); }, failures);
 }
 
 bool TryMoveReplacing(FileSystem& files, const std::string& from, const std::string& to) {
   return Done([&] { MoveReplacing(files, from, to); });
 }
 
-bool TryRemove(FileSystem& files, const std::string& path) {
-  return Done([&] { files.Remove(path); });
+bool TryRemove(FileSystem& files, const std::string& path, std::vector<std::string>* failures) {
+  return Done([&] { files.Remove(path); }, failures);
 }
 
-bool TryFlushFolder(FileSystem& files, const std::string& folder) {
-  return Done([&] { files.FlushFolder(folder); });
+bool TryFlushFolder(FileSystem& files, const std::string& folder, std::vector<std::string>* failures) {
+  return Done([&] { files.FlushFolder(folder); }, failures);
 }
 
 bool TryCreateFolder(FileSystem& files, const std::string& folder) {

@@ -56,11 +56,13 @@ bool Exists(FileSystem& files, const std::string& path);
 
 // Single steps for a caller that carries on after a failure (putting files
 // back, cleaning up) and only needs to know whether the step was done:
-// false when the file layer failed.
-bool TryRename(FileSystem& files, const std::string& from, const std::string& to);
+// false when the file layer failed. Failures, when given, collects each
+// failure's message, for a caller that tells afterwards what stood in its way.
+bool TryRename(FileSystem& files, const std::string& from, const std::string& to,
+               std::vector<std::string>* failures = nullptr);
 bool TryMoveReplacing(FileSystem& files, const std::string& from, const std::string& to);
-bool TryRemove(FileSystem& files, const std::string& path);
-bool TryFlushFolder(FileSystem& files, const std::string& folder);
+bool TryRemove(FileSystem& files, const std::string& path, std::vector<std::string>* failures = nullptr);
+bool TryFlushFolder(FileSystem& files, const std::string& folder, std::vector<std::string>* failures = nullptr);
 // False as well when something is already there.
 bool TryCreateFolder(FileSystem& files, const std::string& folder);
 
