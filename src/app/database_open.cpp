@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/database_lock.h"
+#include "backup/staged_copies.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 #include "platform/path.h"
@@ -47,14 +48,30 @@ TReadAhead ReadAheadOf(const TDatabaseState& state, int recType, TFileImage reus
   }
 }
 
+// A restore killed while it staged its files leaves copies beside the
+// database's files. They are cleared only while the folder's lock can be
+// shared: a restore at work holds it alone, and its copies must stay. An
+// opener that holds it alone itself leaves them to the next restore.
+void ClearInterruptedStaging(const std::string& folder) {
+  try {
+    const LockAttempt attempt = TryLockFolder(folder, LockMode::Shared, kOpenActivity);
+    if (attempt.lock.Held()) ClearStagedCopies(folder);
+  } catch (const Error&) {
+    // No lock to be had, or the folder cannot be read: the next restore
+    // replaces the copies.
+  }
+}
+
 }  // namespace
 
-void SettleUndoJournal(const std::string& folder, Prompter& prompter) {
+bool SettleUndoJournal(const std::string& folder, Prompter& prompter) {
   try {
     for (const std::string& text : UndoJournal(folder).Settle())
       prompter.Notify(Notice{NoticeKind::Information, text, 0});
+    return true;
   } catch (const std::exception& e) {
     prompter.Notify(Notice{NoticeKind::Warning, std::string("The undo journal could not be settled: ") + e.what(), 0});
+    return false;
   }
 }
 
@@ -66,8 +83,9 @@ OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Pro
   state.WarningSet = 0;
   if (!state.RecogniseSizeType(folder)) return OpenStatus::NotDatabase;
   // Before anything is read: an interrupted change may have left control.ged
-  // set aside in the journal.
-  SettleUndoJournal(folder, prompter);
+  // set aside in the journal. A restore's staged copies go only once the
+  // journal is settled: until then they may be what it was putting in place.
+  if (SettleUndoJournal(folder, prompter)) ClearInterruptedStaging(folder);
   try {
     const std::string definitions = DefinitionPath(folder);
     ClearInterruptedReset(definitions);

@@ -38,8 +38,10 @@ class RecordSheetHost {
 
 // Forgets the database that was open and reads Folder's definitions: sets
 // DBFolder, SizeType and DBDef, clears the error and warning sets and the
-// summary. Tells "File control.ged not complete" for an incomplete file,
-// and why control.ged cannot be read when it cannot.
+// summary. First settles what an interrupted change left: the undo
+// journal, and the copies a killed restore staged (unless a restore is at
+// work in the folder). Tells "File control.ged not complete" for an
+// incomplete file, and why control.ged cannot be read when it cannot.
 OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Prompter& prompter);
 
 // Scans every record type in definition order, creating a sheet for each,
@@ -47,15 +49,16 @@ OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Pro
 bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHost& host);
 
 // OpenDefinitions, then BuildRecordSheets. Read-only but for settling what
-// a crash left (the undo journal, a half-written control.new): never
-// re-creates lists.dat. Without a host the scans are kept only while they
-// run.
+// a crash left (the undo journal, a half-written control.new, a killed
+// restore's staged copies): never re-creates lists.dat. Without a host the
+// scans are kept only while they run.
 OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter,
                        RecordSheetHost* host = nullptr);
 
 // Settles what a crash left unfinished in the database's undo journal,
-// with a notice for each change settled (a failure is a warning).
-void SettleUndoJournal(const std::string& folder, Prompter& prompter);
+// with a notice for each change settled (a failure is a warning, and
+// false).
+bool SettleUndoJournal(const std::string& folder, Prompter& prompter);
 
 // Whether Folder holds control.ged, or lists.dat, in any letter case. Two
 // names that differ only in case throw an Error naming both.

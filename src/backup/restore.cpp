@@ -6,6 +6,7 @@
 
 #include "backup/archive_extract.h"
 #include "backup/folder_entries.h"
+#include "backup/staged_copies.h"
 #include "definitions/db_defs.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
@@ -19,7 +20,6 @@ namespace rav {
 namespace {
 
 constexpr const char* kDatabaseMask = "*.t*";
-constexpr const char* kStagedSuffix = ".rs$";
 constexpr const char* kRestoreFailed = "Restore failed: ";
 
 bool IsDatabaseLike(const std::string& name) { return !IsHiddenName(name) && MatchesMask(name, kDatabaseMask); }
@@ -135,7 +135,7 @@ class TreeInstaller {
   void StageFile(const std::string& source, const std::string& target) {
     const EntryKind kind = files_.KindOf(target);
     if (kind != EntryKind::None && kind != EntryKind::File) throw Error(NotRegularText(target));
-    const std::string staged = target + kStagedSuffix;
+    const std::string staged = StagedPathOf(target);
     // Left by an interrupted restore; anything else of that name (a link)
     // is refused by the move, which never replaces.
     if (files_.KindOf(staged) == EntryKind::File) files_.Remove(staged);

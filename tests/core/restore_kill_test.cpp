@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <random>
 #include <system_error>
 
 #include "app/database_open.h"
 #include "backup/restore.h"
 #include "backup_fixture.h"
+#include "platform/folder_lock.h"
 #include "platform/prompter.h"
 #include "support/failing_file_system.h"
 
@@ -31,6 +33,12 @@ std::map<std::string, std::string> DatabaseFiles(const fs::path& folder) {
     files[name] = ReadFileBytes(entry.path());
   }
   return files;
+}
+
+bool HasStagedCopies(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().ends_with(".rs$")) return true;
+  return false;
 }
 
 // An archive of a database with Tag in its records, and its files.
@@ -77,7 +85,7 @@ TEST(RestoreKill, KilledAtRandomPointsTheDatabaseIsAsBeforeOrAsTheArchive) {
 
   std::mt19937 random(16);
   std::uniform_int_distribution<int> killAt(1, calls.load());
-  int settled = 0, asBefore = 0, asArchive = 0;
+  int settled = 0, staging = 0, asBefore = 0, asArchive = 0;
   bool isOld = true;
   for (int run = 0; run < 200; ++run) {
     const int chosen = killAt(random);
@@ -97,10 +105,12 @@ TEST(RestoreKill, KilledAtRandomPointsTheDatabaseIsAsBeforeOrAsTheArchive) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGKILL : WEXITSTATUS(status) == 0) << status;
 
+    staging += HasStagedCopies(db) ? 1 : 0;
     ScriptedPrompter prompter;
     TDatabaseState state;
     ASSERT_EQ(OpenDefinitions(state, db.string(), prompter), OpenStatus::Opened) << "run " << run;
     settled += static_cast<int>(prompter.Notices().size());
+    ASSERT_FALSE(HasStagedCopies(db)) << "run " << run << ", killed at call " << chosen << ": staged copies left";
     const auto now = DatabaseFiles(db);
     ASSERT_TRUE(now == old || now == fresh) << "run " << run << ", killed at call " << chosen << ": a mixed database";
     const bool nowOld = now == old;
@@ -108,8 +118,39 @@ TEST(RestoreKill, KilledAtRandomPointsTheDatabaseIsAsBeforeOrAsTheArchive) {
     isOld = nowOld;
   }
   EXPECT_GT(settled, 0);  // some kills landed while files were being replaced
+  EXPECT_GT(staging, 0);  // and some while they were being staged
   EXPECT_GT(asBefore, 0);
   EXPECT_GT(asArchive, 0);
+}
+
+// The copies a killed restore staged go with the next open, unless a
+// restore holds the folder: they are its own. Only plain files of the
+// staged name are copies; a link of that name, and what it points to,
+// stay whoever holds the folder.
+TEST(RestoreKill, StagedCopiesGoWithTheNextOpenUnlessARestoreIsAtWork) {
+  struct Case {
+    std::optional<LockMode> other;
+    bool copyStays;
+  };
+  const Case cases[] = {{std::nullopt, false}, {LockMode::Shared, false}, {LockMode::Exclusive, true}};
+  for (const Case& c : cases) {
+    TempFolder tmp;
+    const fs::path db = WriteDatabase(tmp.Path(), "oak.tav", kTypes, "old");
+    const auto before = DatabaseFiles(db);
+    WriteFileBytes(db / "Person.dat.rs$", "staged");
+    WriteFileBytes(tmp / "outside", "not ours");
+    fs::create_symlink(tmp / "outside", db / "Family.dat.rs$");
+    LockAttempt other;
+    if (c.other) other = TryLockFolder(db.string(), *c.other, "restore");
+    ASSERT_EQ(other.lock.Held(), c.other.has_value());
+    ScriptedPrompter prompter;
+    TDatabaseState state;
+    ASSERT_EQ(OpenDefinitions(state, db.string(), prompter), OpenStatus::Opened);
+    EXPECT_EQ(fs::exists(db / "Person.dat.rs$"), c.copyStays);
+    EXPECT_TRUE(fs::is_symlink(db / "Family.dat.rs$"));
+    EXPECT_EQ(ReadFileBytes(tmp / "outside"), "not ours");
+    EXPECT_EQ(DatabaseFiles(db), before);
+  }
 }
 
 }  // namespace
