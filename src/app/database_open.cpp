@@ -1,5 +1,7 @@
 #include "app/database_open.h"
 
+#include <exception>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 #include "platform/path.h"
+#include "platform/worker_threads.h"
 #include "records/record_type_scan.h"
 #include "undo/journalled_change.h"
 
@@ -20,20 +23,23 @@ std::string DefinitionPath(const std::string& folder, FileSystem& files = System
   return PathOfName(files, folder, "control.ged");
 }
 
-// Keeps each scan only until the next one starts.
+// Keeps the scans while the database is checked, and lets them run side by
+// side: nothing shows them as they run.
 class TransientHost : public RecordSheetHost {
  public:
   TransientHost(TDatabaseState& state, Prompter& prompter) : state_(state), prompter_(prompter) {}
-  TRecordTypeScan& CreateSheet(int, const std::string&) override {
-    scan_ = std::make_unique<TRecordTypeScan>(state_, prompter_);
-    return *scan_;
+  TRecordTypeScan& CreateSheet(int recType, const std::string&) override {
+    std::unique_ptr<TRecordTypeScan>& scan = scans_[recType];
+    scan = std::make_unique<TRecordTypeScan>(state_, prompter_);
+    return *scan;
   }
-  void DropSheet(int) override { scan_.reset(); }
+  void DropSheet(int recType) override { scans_.erase(recType); }
+  bool ScansInParallel() const override { return true; }
 
  private:
   TDatabaseState& state_;
   Prompter& prompter_;
-  std::unique_ptr<TRecordTypeScan> scan_;
+  std::map<int, std::unique_ptr<TRecordTypeScan>> scans_;
 };
 
 // Starts reading record type RecType's data file while another is checked.
@@ -59,6 +65,55 @@ void ClearInterruptedStaging(const std::string& folder) {
   } catch (const Error&) {
     // No lock to be had, or the folder cannot be read: the next restore
     // replaces the copies.
+  }
+}
+
+// The record types up to the first empty name.
+int RecordTypeCount(const TDatabaseState& state) {
+  int count = 0;
+  while (count < kMaxRecordTypes && !state.DBDef->DefName(count).empty()) ++count;
+  return count;
+}
+
+// Scans record types First to Count - 1 on worker threads, each worker
+// reading its data files into memory of its own, then passes on what each
+// told and drops the sheets that failed, in definition order. A scan that
+// throws is rethrown once the record types before it have reported.
+// While they run, the scans only read the state, but for the statistics of
+// their own record types.
+void ScanSideBySide(TDatabaseState& state, RecordSheetHost& host, int first, int count, TReadAhead next,
+                    TFileImage spare) {
+  std::vector<TRecordTypeScan*> sheets;
+  for (int recType = first; recType < count; ++recType) {
+    TRecordTypeScan& sheet = host.CreateSheet(recType, state.DBDef->DefName(recType));
+    sheet.HoldReports();
+    sheets.push_back(&sheet);
+  }
+  sheets.front()->SetReadAhead(std::move(next));
+  const size_t workers = WorkerCount(sheets.size());
+  std::vector<TFileImage> spares(workers);
+  spares[0] = std::move(spare);
+  std::vector<uint8_t> checked(sheets.size(), 0);
+  std::vector<std::exception_ptr> failures(sheets.size());
+  const uint8_t settledMode = state.ScanMode;
+  RunOnWorkers(
+      sheets.size(),
+      [&](size_t item, size_t worker) {
+        TRecordTypeScan& sheet = *sheets[item];
+        sheet.SetSpareImage(std::move(spares[worker]));
+        uint8_t scanMode = settledMode;
+        try {
+          checked[item] = sheet.CheckRecords(state.DBFolder, first + static_cast<int>(item), scanMode, *state.DBDef);
+        } catch (...) {
+          failures[item] = std::current_exception();
+        }
+        spares[worker] = sheet.TakeSpareImage();
+      },
+      workers);
+  for (size_t item = 0; item < sheets.size(); ++item) {
+    sheets[item]->TellHeldReports();
+    if (failures[item]) std::rethrow_exception(failures[item]);
+    if (!checked[item]) host.DropSheet(first + static_cast<int>(item));
   }
 }
 
@@ -106,12 +161,19 @@ bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHos
   state.Summary.Clear();
   state.ScanMode = state.Expert ? kScanTestSize : kScanOnly;
   state.MissingSpace = false;
-  int i = 0;
+  const int count = RecordTypeCount(state);
+  if (count == 0) {
+    prompter.Notify(Notice{NoticeKind::Warning, "No record-types defined\rPossible corrupt control.ged?", 110});
+    return false;
+  }
   // Each record type's data file is read while the one before is checked,
   // into the memory of the one before that.
   TReadAhead next = ReadAheadOf(state, 0, TFileImage());
   TFileImage spare;
-  for (; i < kMaxRecordTypes && !state.DBDef->DefName(i).empty(); ++i) {
+  int i = 0;
+  // Until a record type settles the size type, each test depends on the
+  // ones before: those record types are scanned in turn.
+  for (; i < count && !(host.ScansInParallel() && state.ScanMode == kScanOnly); ++i) {
     TRecordTypeScan& sheet = host.CreateSheet(i, state.DBDef->DefName(i));
     sheet.SetReadAhead(std::move(next));
     next = ReadAheadOf(state, i + 1, std::move(spare));
@@ -122,9 +184,8 @@ bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHos
       if (state.ScanMode == kScanStop) return false;
     }
   }
-  if (i > 0) return true;
-  prompter.Notify(Notice{NoticeKind::Warning, "No record-types defined\rPossible corrupt control.ged?", 110});
-  return false;
+  if (i < count) ScanSideBySide(state, host, i, count, std::move(next), std::move(spare));
+  return true;
 }
 
 OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter, RecordSheetHost* host) {

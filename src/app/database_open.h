@@ -34,6 +34,9 @@ class RecordSheetHost {
   virtual TRecordTypeScan& CreateSheet(int recType, const std::string& name) = 0;
   // The sheet's scan yielded false: the sheet goes.
   virtual void DropSheet(int recType) = 0;
+  // Whether the sheets may be scanned on worker threads, all created first.
+  // A host whose sheets show their progress as they scan says no.
+  virtual bool ScansInParallel() const { return false; }
 };
 
 // Forgets the database that was open and reads Folder's definitions: sets
@@ -45,7 +48,9 @@ class RecordSheetHost {
 OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Prompter& prompter);
 
 // Scans every record type in definition order, creating a sheet for each,
-// until the first empty name or a wrong-size-type stop.
+// until the first empty name or a wrong-size-type stop. When the host
+// allows it, the record types left once the size type is settled are
+// scanned side by side; what they tell is passed on in definition order.
 bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHost& host);
 
 // OpenDefinitions, then BuildRecordSheets. Read-only but for settling what

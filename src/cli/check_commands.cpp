@@ -43,6 +43,7 @@ class ReportHost : public RecordSheetHost {
     return *entry.scan;
   }
   void DropSheet(int recType) override { sheets_[recType].scanned = false; }
+  bool ScansInParallel() const override { return true; }
   void SetShowAll(bool showAll) { showAll_ = showAll; }
   const std::map<int, SheetEntry>& Sheets() const { return sheets_; }
 

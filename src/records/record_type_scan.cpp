@@ -72,7 +72,8 @@ bool IsPlainRecordTypeName(const std::string& name) {
   return name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-TRecordTypeScan::TRecordTypeScan(ScanState& state, Prompter& prompter) : state_(state), prompter_(prompter) {}
+TRecordTypeScan::TRecordTypeScan(ScanState& state, Prompter& prompter)
+    : reports_(state, prompter), state_(reports_), prompter_(reports_) {}
 
 TRecordTypeScan::~TRecordTypeScan() = default;
 

@@ -12,6 +12,7 @@
 
 #include "records/file_image.h"
 #include "records/gap_list.h"
+#include "records/held_scan_reports.h"
 #include "records/rows.h"
 #include "records/space_map.h"
 
@@ -60,6 +61,12 @@ class TRecordTypeScan {
   void SetReadAhead(TReadAhead readAhead) { readAhead_ = std::move(readAhead); }
   // The memory the last scan held its data file in, for the next file.
   TFileImage TakeSpareImage() { return std::move(spareImage_); }
+  // Memory a scan without a read-ahead reads its data file into.
+  void SetSpareImage(TFileImage image) { spareImage_ = std::move(image); }
+  // From HoldReports on, the notices and the summary line of the scans are
+  // kept until TellHeldReports passes them on (a scan on a worker thread).
+  void HoldReports() { reports_.Hold(); }
+  void TellHeldReports() { reports_.Release(); }
   bool ShowAll() const { return showAll_; }
 
   // Opens and scans the record type; false when the database has the wrong
@@ -113,6 +120,7 @@ class TRecordTypeScan {
   void ReportFailure(const std::exception& e);
   void AddRinInUse(int64_t rin);
 
+  HeldScanReports reports_;
   ScanState& state_;
   Prompter& prompter_;
   const TDBDef* defs_ = nullptr;

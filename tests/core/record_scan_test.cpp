@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 
 #include "support/checked_database.h"
 #include "support/person_ged.h"
+#include "support/scripted_prompter.h"
 
 namespace rav::test {
 namespace {
@@ -333,6 +337,84 @@ TEST(BuildRecordSheets, FailedRecordTypeIsDroppedAndTheRestScanned) {
   const auto& line = checked.state.Summary.Line(0);
   EXPECT_EQ(std::make_tuple(line->records, line->errors, line->warnings), std::make_tuple(0, 1, 0));
   EXPECT_EQ(checked.status, OpenStatus::Scanned);
+}
+
+// The same folder checked again with every sheet scanned on worker threads.
+class SideBySideCheck : public RecordSheetHost {
+ public:
+  SideBySideCheck(const std::filesystem::path& folder, bool expert) {
+    state.Expert = expert;
+    status = OpenAndScan(state, folder.string(), prompter, this);
+  }
+  TRecordTypeScan& CreateSheet(int recType, const std::string&) override {
+    auto& sheet = sheets[recType];
+    sheet = std::make_unique<TRecordTypeScan>(state, prompter);
+    sheet->SetShowAll(true);
+    return *sheet;
+  }
+  void DropSheet(int recType) override { dropped.insert(recType); }
+  bool ScansInParallel() const override { return true; }
+
+  ScriptedPrompter prompter;
+  TDatabaseState state;
+  std::map<int, std::unique_ptr<TRecordTypeScan>> sheets;
+  std::set<int> dropped;
+  OpenStatus status;
+};
+
+std::string SummaryText(const TDatabaseState& state) {
+  std::string text;
+  for (int recType = 0; recType < kMaxRecordTypes; ++recType)
+    if (const auto& line = state.Summary.Line(recType))
+      text += line->name + " " + std::to_string(line->records) + " " + std::to_string(line->errors) + " " +
+              std::to_string(line->warnings) + " " + line->note + "\n";
+  return text + state.Advice();
+}
+
+std::vector<std::string> RowLines(const TRecordTypeScan& scan) {
+  std::vector<std::string> lines;
+  for (const TRecordRow& row : scan.Rows())
+    lines.push_back(row.caption + "|" + row.status + "|" + row.remarks + "|" + std::to_string(row.start) + "|" +
+                    std::to_string(row.size));
+  return lines;
+}
+
+TEST(BuildRecordSheets, RecordTypesScannedSideBySideReportAsInTurn) {
+  const std::vector<FieldDef> fields = {{"Name", "text"}, {"Notes", "longtext"}};
+  DatabaseBuilder db("oak.tav");
+  db.Ged(GedText()
+             .Record("Person", fields)
+             .Record("Family", fields)
+             .Record("Place", fields)
+             .Record("Event", fields)
+             .Record("Note", fields)
+             .Record("Media", fields));
+  const auto named = [](int rin) { return Record(rin).Text(0, "Leeds").LongText(1, std::string(30, 'n')); };
+  db.Type("Person").Add(named(1)).Add(named(2)).Lost(named(3));
+  db.Type("Family").Add(named(1)).NoIndexFile();
+  db.Type("Place").Add(named(1)).Add(named(2).Raw({0x20})).NoSpaceFile();
+  auto& events = db.Type("Event");
+  events.Add(named(1)).Add(named(2));
+  events.DataFileSize(events.PositionOf(2) + 8);
+  db.Type("Note").Add(named(1).OwnRin(7)).Lost(named(2));
+  db.Type("Media").Add(named(1)).NoDataFile();
+  for (const bool expert : {false, true}) {
+    SCOPED_TRACE(expert ? "expert" : "plain");
+    CheckedDatabase inTurn(db, {.expert = expert, .showAll = true});
+    const SideBySideCheck sideBySide(inTurn.folder, expert);
+    ASSERT_EQ(inTurn.status, OpenStatus::Scanned);
+    EXPECT_EQ(sideBySide.status, inTurn.status);
+    EXPECT_EQ(sideBySide.prompter.Transcript(), inTurn.prompter.Transcript());
+    EXPECT_EQ(SummaryText(sideBySide.state), SummaryText(inTurn.state));
+    EXPECT_EQ(sideBySide.state.MissingSpace, inTurn.state.MissingSpace);
+    EXPECT_EQ(sideBySide.state.ScanMode, inTurn.state.ScanMode);
+    EXPECT_EQ(sideBySide.dropped, inTurn.dropped);
+    EXPECT_EQ(inTurn.dropped, (std::set<int>{1, 5}));
+    for (const auto& [recType, sheet] : inTurn.sheets) {
+      if (inTurn.dropped.count(recType)) continue;
+      EXPECT_EQ(RowLines(*sideBySide.sheets.at(recType)), RowLines(*sheet)) << "record type " << recType;
+    }
+  }
 }
 
 TEST(BuildRecordSheets, FoldersThatCannotBeChecked) {
