@@ -1,7 +1,5 @@
 #include "backup/folder_entries.h"
 
-#include <cerrno>
-
 #include "platform/errors.h"
 
 namespace rav {
@@ -9,12 +7,6 @@ namespace rav {
 namespace {
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string FoldedCase(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = FoldCase(c);
-  return folded;
-}
 
 bool MaskMatchesFrom(std::string_view name, std::string_view mask) {
   // Iterative wildcard match with one back-tracking point per "*".
@@ -63,27 +55,5 @@ std::vector<std::string> ListFolder(const std::string& folder, std::string_view 
   }
   return names;
 }
-
-FolderNames::FolderNames(FileSystem& files, const std::string& folder) : folder_(folder) {
-  std::vector<FolderEntry> entries;
-  try {
-    entries = files.List(folder);
-  } catch (const FileError& e) {
-    if (e.Code() == ENOENT || e.Code() == ENOTDIR) return;
-    throw;
-  }
-  for (FolderEntry& entry : entries) byFoldedName_[FoldedCase(entry.Name)].push_back(std::move(entry.Name));
-}
-
-std::optional<std::string> FolderNames::Find(const std::string& name) const {
-  const auto found = byFoldedName_.find(FoldedCase(name));
-  if (found == byFoldedName_.end()) return std::nullopt;
-  const std::vector<std::string>& names = found->second;
-  if (names.size() > 1)
-    throw Error("\"" + names[0] + "\" and \"" + names[1] + "\" differ only in letter case (" + folder_ + ")");
-  return names[0];
-}
-
-std::string FolderNames::PathOf(const std::string& name) const { return JoinPath(folder_, Find(name).value_or(name)); }
 
 }  // namespace rav

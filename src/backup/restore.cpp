@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 #include "platform/file_read.h"
+#include "platform/folder_listings.h"
 #include "platform/folder_lock.h"
 #include "platform/path.h"
 #include "undo/journalled_change.h"
@@ -105,14 +106,14 @@ class TreeInstaller {
 
   void Stage(const std::string& source, const std::string& target, bool top) {
     touchedFolders_.push_back(target);
-    const FolderNames present(files_, target);
+    FolderListings present(files_);  // as the folder was before anything was staged
     for (const FolderEntry& entry : files_.List(source)) {
       // The folder the restore works in, the journal that keeps what it
       // replaces, and the lock of whoever uses the database.
       if (top && (EqualIgnoringCase(entry.Name, kTempFolderName) || EqualIgnoringCase(entry.Name, kUndoFolderName) ||
                   EqualIgnoringCase(entry.Name, kLockFileName)))
         continue;
-      const std::string existing = present.PathOf(entry.Name);
+      const std::string existing = present.PathOf(target, entry.Name);
       if (entry.Kind == EntryKind::Folder) {
         StageFolder(JoinPath(source, entry.Name), existing);
       } else if (entry.Kind == EntryKind::File) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/folder_listings.h"
 #include "platform/path.h"
 #include "platform/worker_threads.h"
 
@@ -196,24 +197,11 @@ void CreateFolders(FileSystem& files, const std::string& folder) {
 }
 
 std::optional<std::string> FindName(FileSystem& files, const std::string& folder, const std::string& name) {
-  std::vector<FolderEntry> entries;
-  try {
-    entries = files.List(folder);
-  } catch (const FileError& e) {
-    if (e.Code() == ENOENT || e.Code() == ENOTDIR) return std::nullopt;
-    throw;
-  }
-  std::optional<std::string> found;
-  for (const FolderEntry& entry : entries) {
-    if (!EqualIgnoringCase(entry.Name, name)) continue;
-    if (found) throw Error("\"" + *found + "\" and \"" + entry.Name + "\" differ only in letter case (" + folder + ")");
-    found = entry.Name;
-  }
-  return found;
+  return FolderListings(files).Find(folder, name);
 }
 
 std::string PathOfName(FileSystem& files, const std::string& folder, const std::string& name) {
-  return JoinPath(folder, FindName(files, folder, name).value_or(name));
+  return FolderListings(files).PathOf(folder, name);
 }
 
 void FlushFiles(const std::vector<File*>& openFiles) {

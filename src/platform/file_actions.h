@@ -69,9 +69,10 @@ bool TryCreateFolder(FileSystem& files, const std::string& folder);
 // Creates Folder and the folders above it that are missing.
 void CreateFolders(FileSystem& files, const std::string& folder);
 
-// The name under which Name exists in Folder, ignoring letter case, or
-// nothing. Two entries that differ only in letter case are an error that
-// names both: the program cannot tell which one is meant.
+// One look-up in a listing of its own (FolderListings keeps listings for
+// many): the name under which Name exists in Folder, ignoring letter case,
+// or nothing. Two entries that differ only in letter case are an error
+// that names both: the program cannot tell which one is meant.
 std::optional<std::string> FindName(FileSystem& files, const std::string& folder, const std::string& name);
 
 // Folder joined with the on-disk name of Name, or with Name itself when

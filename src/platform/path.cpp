@@ -92,6 +92,12 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string FoldedCase(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldCase(c);
+  return folded;
+}
+
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name)

@@ -35,6 +35,9 @@ bool IsPathSeparator(char c);
 
 // Letters compared without regard to ASCII case.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// The one spelling of Name that every spelling equal to it, so compared,
+// shares.
+std::string FoldedCase(std::string_view name);
 
 // Whether Name, taken from outside (a database, an archive, an earlier
 // version), is one plain component of a path: not empty, not "." or "..",
