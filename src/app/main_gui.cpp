@@ -1,5 +1,4 @@
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
@@ -9,11 +8,14 @@
 #include "app/main_form_gui.h"
 #include "app/program_icon_gui.h"
 #include "app/version.h"
+#include "platform/errors.h"
+#include "platform/path.h"
 #include "widgets/file_name_text_gui.h"
 
 namespace {
 
 constexpr int kExitUsage = 64;
+constexpr int kExitCannotOpen = 1;
 
 void DescribeCommandLine(QCommandLineParser& parser) {
   parser.setApplicationDescription(
@@ -74,9 +76,16 @@ int main(int argc, char* argv[]) {
   }
 
   rav::gui::TFormEnvironment environment = rav::gui::TFormEnvironment::FromProcess();
-  if (!parser.positionalArguments().isEmpty())
-    environment.openAtStart = rav::gui::EncodeFileName(
-        QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().front())));
+  if (!parser.positionalArguments().isEmpty()) {
+    try {
+      environment.openAtStart = rav::WithoutTrailingSeparators(
+          rav::AbsolutePath(rav::gui::EncodeFileName(parser.positionalArguments().front())));
+    } catch (const rav::FileError& e) {
+      // A relative FOLDER once the working folder is gone.
+      std::fprintf(stderr, "ravkit: %s\n", e.what());
+      return kExitCannotOpen;
+    }
+  }
   rav::gui::TForm1 Form1(environment);
   app.SetErrorPrompter(&Form1.Messages());
   Form1.show();

@@ -163,12 +163,7 @@ void TRebuildInstall::InstallInPlace(const std::vector<RebuiltFiles>& batch, std
 // before anything is listed or moved into it.
 bool TRebuildInstall::PrevFolderReady(const std::string& prev) {
   if (Exists(files_, prev)) return true;
-  try {
-    files_.CreateFolder(prev);
-  } catch (const FileError&) {
-    return false;
-  }
-  return FoldersFlushed({target_.dbFolder});
+  return TryCreateFolder(files_, prev) && FoldersFlushed({target_.dbFolder});
 }
 
 bool TRebuildInstall::MoveIntoPlace(const RebuiltFiles& type, const std::string& prev, Moves& moves) {

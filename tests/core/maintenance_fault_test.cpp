@@ -34,6 +34,26 @@ DatabaseBuilder SmallThreeTypes() {
   return db;
 }
 
+// The small database written afresh into a folder of its own and opened,
+// with its files as they were written.
+struct SmallDatabase {
+  TempFolder tmp;
+  fs::path folder = SmallThreeTypes().Write(tmp.Path());
+  std::map<std::string, std::string> before = FilesIn(folder);
+  TDatabaseState state;
+  OpenStatus opened = Open(state, folder);
+
+  TPreviousVersion PreviousVersion(FileSystem& files = SystemFiles()) const {
+    return TPreviousVersion(folder.string(), RecordTypeNames(*state.DBDef), files);
+  }
+
+ private:
+  static OpenStatus Open(TDatabaseState& state, const fs::path& folder) {
+    SilentPrompter quiet;
+    return OpenDefinitions(state, folder.string(), quiet);
+  }
+};
+
 std::map<std::string, std::string> FilesOf(const std::map<std::string, std::string>& files, const std::string& type) {
   std::map<std::string, std::string> out;
   for (const auto& [name, bytes] : files)
@@ -44,17 +64,14 @@ std::map<std::string, std::string> FilesOf(const std::map<std::string, std::stri
 // Reorganises with the Count-th call of Step failing (and every later one
 // of that kind when Sticky); true when that call was reached.
 bool RunWithFaultAt(FaultStep step, int count, bool sticky) {
-  TempFolder tmp;
-  const fs::path folder = SmallThreeTypes().Write(tmp.Path());
-  const auto before = FilesIn(folder);
-  TDatabaseState state;
-  SilentPrompter quiet;
-  EXPECT_EQ(OpenDefinitions(state, folder.string(), quiet), OpenStatus::Opened);
+  SmallDatabase db;
+  EXPECT_EQ(db.opened, OpenStatus::Opened);
+  const fs::path& folder = db.folder;
 
   FailingFileSystem files;
   files.FailAt(step, count, EIO, sticky);
   ScriptedPrompter prompter;
-  const RunOutcome outcome = ReorganiseInPlace(state, files, prompter);
+  const RunOutcome outcome = ReorganiseInPlace(db.state, files, prompter);
   const std::string label = std::string(sticky ? "from " : "at ") + StepName(step) + " " + std::to_string(count) +
                             " (" + files.FailedPath() + ")\n" + prompter.Transcript();
 
@@ -64,14 +81,14 @@ bool RunWithFaultAt(FaultStep step, int count, bool sticky) {
     // A record type whose rebuild failed is as it was, unless the disk
     // failed under the undoing of its installation too.
     if (t.status != RebuildStatus::Ok && !sticky) {
-      EXPECT_EQ(FilesOf(after, t.name), FilesOf(before, t.name)) << t.name << " " << label;
+      EXPECT_EQ(FilesOf(after, t.name), FilesOf(db.before, t.name)) << t.name << " " << label;
     }
   }
   if (!files.Failed()) {
     EXPECT_TRUE(outcome.ok) << label;
   }
 
-  TPreviousVersion prev(folder.string(), RecordTypeNames(*state.DBDef), SystemFiles());
+  TPreviousVersion prev = db.PreviousVersion();
   const PrevVersion status = prev.Status();
   // Whatever stays in the previous-version folder is offered for Restore.
   if (fs::exists(folder / "rvk$bk" / "Person.dat") || fs::exists(folder / "rvk$bk" / "Family.dat") ||
@@ -80,7 +97,7 @@ bool RunWithFaultAt(FaultStep step, int count, bool sticky) {
   }
 
   prev.Restore();
-  EXPECT_EQ(FilesIn(folder), before) << label;
+  EXPECT_EQ(FilesIn(folder), db.before) << label;
   EXPECT_FALSE(fs::exists(folder / "rvk$bk")) << label;
   return files.Failed();
 }
@@ -107,16 +124,14 @@ TEST(MaintenanceFaults, ReorganiseWithTheDiskGoneFromEachStep) {
 // leaves at most its temporaries behind.
 TEST(MaintenanceFaults, ReorganiseStoppedAtEachStepIsRestoredWhole) {
   for (int count = 1;; ++count) {
-    TempFolder tmp;
-    const fs::path folder = SmallThreeTypes().Write(tmp.Path());
-    const auto before = FilesIn(folder);
-    TDatabaseState state;
-    SilentPrompter quiet;
-    ASSERT_EQ(OpenDefinitions(state, folder.string(), quiet), OpenStatus::Opened);
+    SmallDatabase db;
+    ASSERT_EQ(db.opened, OpenStatus::Opened);
+    const fs::path& folder = db.folder;
 
     FailingFileSystem files;
     files.StopAt(count);
-    ReorganiseInPlace(state, files, quiet);
+    SilentPrompter quiet;
+    ReorganiseInPlace(db.state, files, quiet);
     const std::string label = "stopped at step " + std::to_string(count) + " (" + files.FailedPath() + ")";
 
     const auto withoutTemporaries = [&] {
@@ -124,12 +139,12 @@ TEST(MaintenanceFaults, ReorganiseStoppedAtEachStepIsRestoredWhole) {
       for (const std::string& temp : TemporariesIn(folder)) now.erase(temp);
       return now;
     };
-    TPreviousVersion prev(folder.string(), RecordTypeNames(*state.DBDef), SystemFiles());
+    TPreviousVersion prev = db.PreviousVersion();
     if (ButtonsFor(prev.Status().status, false, false).restore) {
       prev.Restore();
       EXPECT_FALSE(fs::exists(folder / "rvk$bk")) << label;
     }
-    EXPECT_EQ(ChangedFiles(before, withoutTemporaries()), std::vector<std::string>{}) << label;
+    EXPECT_EQ(ChangedFiles(db.before, withoutTemporaries()), std::vector<std::string>{}) << label;
     if (!files.Failed()) break;
     ASSERT_LT(count, 5000);
   }
@@ -139,23 +154,20 @@ TEST(MaintenanceFaults, ReorganiseStoppedAtEachStepIsRestoredWhole) {
 TEST(MaintenanceFaults, RestoreInterruptedAtEachStepCanBeDoneAgain) {
   for (FaultStep step : kFaultSteps) {
     for (int count = 1;; ++count) {
-      TempFolder tmp;
-      const fs::path folder = SmallThreeTypes().Write(tmp.Path());
-      const auto before = FilesIn(folder);
-      TDatabaseState state;
+      SmallDatabase db;
+      ASSERT_EQ(db.opened, OpenStatus::Opened);
       SilentPrompter quiet;
-      ASSERT_EQ(OpenDefinitions(state, folder.string(), quiet), OpenStatus::Opened);
-      ASSERT_TRUE(ReorganiseInPlace(state, SystemFiles(), quiet).ok);
+      ASSERT_TRUE(ReorganiseInPlace(db.state, SystemFiles(), quiet).ok);
 
       FailingFileSystem failing;
       failing.FailAt(step, count, EIO, true);
       try {
-        TPreviousVersion(folder.string(), RecordTypeNames(*state.DBDef), failing).Restore();
+        db.PreviousVersion(failing).Restore();
       } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find(failing.FailedPath()), std::string::npos) << e.what();
       }
-      TPreviousVersion(folder.string(), RecordTypeNames(*state.DBDef), SystemFiles()).Restore();
-      EXPECT_EQ(FilesIn(folder), before) << StepName(step) << " " << count;
+      db.PreviousVersion().Restore();
+      EXPECT_EQ(FilesIn(db.folder), db.before) << StepName(step) << " " << count;
       if (!failing.Failed()) break;
       ASSERT_LT(count, 100);
     }
