@@ -34,6 +34,8 @@ set(RAVKIT_WINDOWS_SKIPPED_TESTS
   maintenance_run_test.cpp
   # A working folder removed under the program by the shell that starts it.
   cli_shell_test.cpp
+  # Runs every command under coreutils' timeout, so that a hang fails.
+  writing_fuzz_test.cpp
   # A second file system at /dev/shm.
   backup_file_copy_test.cpp
   resize_other_device_test.cpp)
