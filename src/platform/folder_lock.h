@@ -26,9 +26,10 @@ class FolderLock {
 
   bool Held() const;
   LockMode Mode() const;
-  // Changes a held lock to Mode for Activity. False when another holder
-  // stands in the way; the lock then stays as it was, unless the holder
-  // that refused it went away in the same instant (Held() tells).
+  // Changes a held lock to Mode for Activity, in one step: no other
+  // program can take the lock in between. False when another holder
+  // stands in the way; the lock then stays as it was (unless the system
+  // itself failed: Held() tells).
   bool ChangeMode(LockMode mode, const std::string& activity, std::string* holder = nullptr);
   // Lets the lock go, and removes the lock file when nobody else holds it.
   void Release();

@@ -1,6 +1,13 @@
 // The folder lock over Win32 byte-range locks. The system's locks are
-// mandatory, so the lock is taken on one byte far beyond the end of the
+// mandatory, so the lock is taken on bytes far beyond the end of the
 // file: the holder's activity at the start stays readable to everyone.
+//
+// The system cannot change a lock between shared and exclusive in place,
+// so two bytes are used. The hold byte carries the lock itself; the intent
+// byte is taken alone, for a moment, by whoever asks for the hold byte
+// alone. With the intent byte in hand, a holder may let its shared hold go
+// and ask for it alone: nobody else can take it alone in between, so a
+// refusal gives it back its shared hold.
 #include <windows.h>
 
 #include "platform/errors.h"
@@ -15,21 +22,60 @@ namespace {
 constexpr DWORD kLockOffsetHigh = 0x40000000;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-OVERLAPPED LockRange() {
+enum class LockByte : DWORD { Hold = 0, Intent = 1 };
+
+OVERLAPPED LockRange(LockByte byte) {
   OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(byte);
   where.OffsetHigh = kLockOffsetHigh;
   return where;
 }
 
-bool Lock(HANDLE file, LockMode mode) {
-  OVERLAPPED where = LockRange();
+bool Lock(HANDLE file, LockByte byte, LockMode mode) {
+  OVERLAPPED where = LockRange(byte);
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   return ::LockFileEx(file, flags, 0, 1, 0, &where);
 }
 
-void Unlock(HANDLE file) {
-  OVERLAPPED where = LockRange();
+void Unlock(HANDLE file, LockByte byte) {
+  OVERLAPPED where = LockRange(byte);
   ::UnlockFileEx(file, 0, 1, 0, &where);
+}
+
+enum class Change { Made, Refused, Lost };
+
+// Makes a shared hold exclusive when nobody else holds it; a refusal
+// leaves the shared hold as it was. Refused too when the intent byte is
+// another's: that one is about to hold the lock, or holds it.
+Change Upgrade(HANDLE file) {
+  if (!Lock(file, LockByte::Intent, LockMode::Exclusive)) return Change::Refused;
+  Unlock(file, LockByte::Hold);
+  Change change = Change::Made;
+  // Nobody can take the hold byte alone in between: the shared hold comes
+  // back unless the system itself fails.
+  if (!Lock(file, LockByte::Hold, LockMode::Exclusive))
+    change = Lock(file, LockByte::Hold, LockMode::Shared) ? Change::Refused : Change::Lost;
+  Unlock(file, LockByte::Intent);
+  return change;
+}
+
+// Makes an exclusive hold shared. One handle may share a range it holds
+// alone; the first unlock of the range then ends the exclusive lock. When
+// the system will not share it, the hold stays exclusive.
+bool Downgrade(HANDLE file) {
+  if (!Lock(file, LockByte::Hold, LockMode::Shared)) return false;
+  Unlock(file, LockByte::Hold);
+  return true;
+}
+
+// Takes the hold byte alone, as only the holder of the intent byte may:
+// ERROR_SUCCESS, ERROR_LOCK_VIOLATION when another stands in the way, or
+// why the system has no lock to give.
+DWORD LockAlone(HANDLE file) {
+  if (!Lock(file, LockByte::Intent, LockMode::Exclusive)) return ::GetLastError();
+  const DWORD error = Lock(file, LockByte::Hold, LockMode::Exclusive) ? ERROR_SUCCESS : ::GetLastError();
+  Unlock(file, LockByte::Intent);
+  return error;
 }
 
 void WriteActivity(HANDLE file, const std::string& activity) {
@@ -99,12 +145,11 @@ void FolderLock::ImplDeleter::operator()(Impl* impl) const { delete impl; }
 bool FolderLock::ChangeMode(LockMode mode, const std::string& activity, std::string* holder) {
   if (!impl_) return false;
   if (mode != mode_) {
-    // The system cannot change a lock in place: the old one goes first, and
-    // a refused change takes it back at once.
-    Unlock(impl_->file);
-    if (!Lock(impl_->file, mode)) {
+    if (mode == LockMode::Shared) {
+      if (!Downgrade(impl_->file)) return false;
+    } else if (const Change change = Upgrade(impl_->file); change != Change::Made) {
       if (holder) *holder = ReadActivity(impl_->file);
-      if (!Lock(impl_->file, mode_)) impl_.reset();
+      if (change == Change::Lost) impl_.reset();
       return false;
     }
     mode_ = mode;
@@ -116,8 +161,7 @@ bool FolderLock::ChangeMode(LockMode mode, const std::string& activity, std::str
 void FolderLock::Release() {
   if (!impl_) return;
   // Only the last holder removes the file.
-  Unlock(impl_->file);
-  if (Lock(impl_->file, LockMode::Exclusive)) RemoveOpenFile(impl_->file);
+  if (mode_ == LockMode::Exclusive || Upgrade(impl_->file) == Change::Made) RemoveOpenFile(impl_->file);
   impl_.reset();
 }
 
@@ -145,18 +189,16 @@ LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::s
     FolderLock::ImplPtr impl(new FolderLock::Impl(file));
     if (!IsPlainFile(file)) throw InOutError(path + " is not a regular file");
     // A reader that finds others reading leaves their word in the file.
-    const bool alone = Lock(file, LockMode::Exclusive);
-    if (!alone && ::GetLastError() != ERROR_LOCK_VIOLATION) return attempt;  // a file system without locks
-    if (alone && mode == LockMode::Shared) {
+    const DWORD error = LockAlone(file);
+    if (error != ERROR_SUCCESS && error != ERROR_LOCK_VIOLATION) return attempt;  // a file system without locks
+    if (error == ERROR_SUCCESS) {
       WriteActivity(file, activity);
-      Unlock(file);
-    }
-    if (!(alone && mode == LockMode::Exclusive) && !Lock(file, mode)) {
+      if (mode == LockMode::Shared && !Downgrade(file)) mode = LockMode::Exclusive;
+    } else if (mode == LockMode::Exclusive || !Lock(file, LockByte::Hold, LockMode::Shared)) {
       attempt.refused = true;
       attempt.holder = ReadActivity(file);
       return attempt;
     }
-    if (alone && mode == LockMode::Exclusive) WriteActivity(file, activity);
     attempt.lock = FolderLock(std::move(impl), mode);
     return attempt;
   }

@@ -3,6 +3,7 @@
 // what the other is doing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -166,6 +167,69 @@ TEST(DatabaseLock, TheJsonReportOfARefusal) {
   EXPECT_FALSE(run.json()["ok"].get<bool>());
   EXPECT_EQ(run.json()["messages"][0]["text"],
             "Oak.tav is in use by another Tavrin Ravkit (restore); try again when it has finished");
+}
+
+// A window's shared hold through its writes: a refused change keeps it,
+// another lock of the same process coming and going leaves it, and a
+// writer is refused at every moment of the changes.
+TEST(DatabaseLock, TheSharedHoldOfAnOpenDatabaseLastsThroughItsChanges) {
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  const std::vector<std::string> reorganise = {"reorganise", folder.string()};
+  FolderLock window = Hold(folder, LockMode::Shared, kOpenActivity);
+  FolderLock check = Hold(folder, LockMode::Shared, "check");
+  EXPECT_FALSE(window.ChangeMode(LockMode::Exclusive, "erase"));
+  check.Release();
+  EXPECT_TRUE(window.Held());
+  EXPECT_EQ(RunCli(reorganise).status, 3);
+  EXPECT_TRUE(TryLockFolder(folder.string(), LockMode::Exclusive, "erase").refused);
+  EXPECT_EQ(RunCli(reorganise).status, 3) << "a refused lock of the same program let the hold go";
+
+  ASSERT_TRUE(window.ChangeMode(LockMode::Exclusive, "erase"));
+  const CliOutcome refused = RunCli({"check", folder.string()});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_NE(refused.err.find(InUseText(folder.string(), "erase")), std::string::npos) << refused.err;
+  ASSERT_TRUE(window.ChangeMode(LockMode::Shared, kOpenActivity));
+  EXPECT_EQ(RunCli({"check", folder.string()}).status, 0);
+  EXPECT_EQ(RunCli(reorganise).status, 3);
+  EXPECT_TRUE(window.Held());
+}
+
+// While a holder changes between shared and exclusive, over and over, with
+// readers coming and going (so that some changes are refused), a writer
+// trying all the while never finds the lock free: there is no moment
+// between the two modes, and a refused change keeps the shared hold.
+TEST(DatabaseLock, AChangeOfModeLeavesNoMomentFree) {
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  FolderLock window = Hold(folder, LockMode::Shared, kOpenActivity);
+  std::atomic<bool> done = false;
+  std::atomic<int> taken = 0, tries = 0;
+  std::thread reader([&] {
+    while (!done) TryLockFolder(folder.string(), LockMode::Shared, "check");
+  });
+  std::thread writer([&] {
+    while (!done || tries < 100) {
+      if (TryLockFolder(folder.string(), LockMode::Exclusive, "reorganise").lock.Held()) ++taken;
+      ++tries;
+    }
+  });
+  int changes = 0, refusals = 0;
+  for (int round = 0; round < 10000 && window.Held(); ++round) {
+    if (!window.ChangeMode(LockMode::Exclusive, "erase")) {
+      ++refusals;
+      continue;
+    }
+    ++changes;
+    EXPECT_TRUE(window.ChangeMode(LockMode::Shared, kOpenActivity));
+  }
+  done = true;
+  reader.join();
+  writer.join();
+  EXPECT_TRUE(window.Held());
+  EXPECT_EQ(window.Mode(), LockMode::Shared);
+  EXPECT_EQ(taken, 0);
+  EXPECT_GT(changes + refusals, 0);
 }
 
 // Two runs started together: one reorganises, the other is refused (or,
