@@ -9,22 +9,13 @@
 #include <string>
 
 #include "platform/path.h"
-#include "support/failing_file_system.h"
+#include "support/counted_listings.h"
 #include "support/temp_folder.h"
 
 namespace rav::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class CountedListings : public FailingFileSystem {
- public:
-  int listings = 0;
-  std::vector<FolderEntry> List(const std::string& folder) override {
-    ++listings;
-    return FailingFileSystem::List(folder);
-  }
-};
 
 struct Tree {
   TempFolder tmp;

@@ -10,32 +10,13 @@
 #include <string>
 
 #include "platform/file_actions.h"
+#include "support/counted_listings.h"
 #include "support/temp_folder.h"
 
 namespace rav::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Counts the listings that reach the file system.
-class CountedListings : public FileSystem {
- public:
-  int listings = 0;
-  File Open(const std::string& path, OpenMode mode) override { return SystemFiles().Open(path, mode); }
-  EntryKind KindOf(const std::string& path) override { return SystemFiles().KindOf(path); }
-  std::vector<FolderEntry> List(const std::string& folder) override {
-    ++listings;
-    return SystemFiles().List(folder);
-  }
-  void Rename(const std::string& from, const std::string& to) override { SystemFiles().Rename(from, to); }
-  void RenameNew(const std::string& from, const std::string& to) override { SystemFiles().RenameNew(from, to); }
-  void Remove(const std::string& path) override { SystemFiles().Remove(path); }
-  void CreateFolder(const std::string& path) override { SystemFiles().CreateFolder(path); }
-  void RemoveFolder(const std::string& path) override { SystemFiles().RemoveFolder(path); }
-  void FlushFolder(const std::string& path) override { SystemFiles().FlushFolder(path); }
-  FileTime Modified(const std::string& path) override { return SystemFiles().Modified(path); }
-  void SetModified(const std::string& path, FileTime time) override { SystemFiles().SetModified(path, time); }
-};
 
 TEST(RunListings, LookupsInAnUnchangedFolderListItOnce) {
   TempFolder tmp;
