@@ -176,9 +176,11 @@ TEST_F(Restore, OneFileThatCannotBeReplacedOrCaseTwinsLeaveTheFolderAsItWas) {
         << c.what << ": " << outcome;
     EXPECT_EQ(FolderContents(db), before) << c.what;
     EXPECT_FALSE(fs::exists(db / "Temp")) << c.what;
-    for (const auto& entry : fs::directory_iterator(db))
-      if (entry.path().filename() != "rvk$undo")
+    for (const auto& entry : fs::directory_iterator(db)) {
+      if (entry.path().filename() != "rvk$undo") {
         EXPECT_EQ(entry.path().string().find('$'), std::string::npos) << c.what << ": " << entry.path();
+      }
+    }
     fs::remove_all(tmp_ / "data");
     fs::remove_all(tmp_ / "made-new");
   }
