@@ -9,6 +9,7 @@
 #include "backup/staged_copies.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
+#include "platform/folder_listings.h"
 #include "platform/path.h"
 #include "platform/worker_threads.h"
 #include "records/record_type_scan.h"
@@ -43,12 +44,12 @@ class TransientHost : public RecordSheetHost {
 };
 
 // Starts reading record type RecType's data file while another is checked.
-TReadAhead ReadAheadOf(const TDatabaseState& state, int recType, TFileImage reuse) {
+TReadAhead ReadAheadOf(const TDatabaseState& state, int recType, TFileImage reuse, FolderListings& listings) {
   if (recType >= kMaxRecordTypes) return TReadAhead();
   const std::string& name = state.DBDef->DefName(recType);
   if (name.empty() || !IsPlainRecordTypeName(name)) return TReadAhead();
   try {
-    return TReadAhead(PathOfName(SystemFiles(), state.DBFolder, name + ".dat"), std::move(reuse));
+    return TReadAhead(listings.PathOf(state.DBFolder, name + ".dat"), std::move(reuse));
   } catch (const Error&) {
     return TReadAhead();  // two files of that name: the scan says so
   }
@@ -75,46 +76,100 @@ int RecordTypeCount(const TDatabaseState& state) {
   return count;
 }
 
-// Scans record types First to Count - 1 on worker threads, each worker
-// reading its data files into memory of its own, then passes on what each
-// told and drops the sheets that failed, in definition order. A scan that
-// throws is rethrown once the record types before it have reported.
-// While they run, the scans only read the state, but for the statistics of
-// their own record types.
-void ScanSideBySide(TDatabaseState& state, RecordSheetHost& host, int first, int count, TReadAhead next,
-                    TFileImage spare) {
-  std::vector<TRecordTypeScan*> sheets;
-  for (int recType = first; recType < count; ++recType) {
+// Where a record type stands before the scans run side by side.
+enum class SheetStep : uint8_t {
+  Check,  // to open and scan
+  Scan,   // opened and tested: to scan
+  Done,   // failed or stopped while it was tested
+};
+
+struct PendingSheet {
+  TRecordTypeScan* scan;
+  int recType;
+  SheetStep step;
+};
+
+// Creates the sheets of the record types in turn, each holding its
+// reports. Until a record type settles the size type, each test depends on
+// the ones before: those record types are opened and tested here, which
+// reads only a few numbers of each. A wrong size type creates no more.
+std::vector<PendingSheet> CreateSheets(TDatabaseState& state, RecordSheetHost& host, int count,
+                                       FolderListings& listings) {
+  std::vector<PendingSheet> sheets;
+  for (int recType = 0; recType < count && state.ScanMode != kScanStop; ++recType) {
     TRecordTypeScan& sheet = host.CreateSheet(recType, state.DBDef->DefName(recType));
     sheet.HoldReports();
-    sheets.push_back(&sheet);
+    SheetStep step = SheetStep::Check;
+    if (state.ScanMode == kScanTestSize)
+      step = sheet.OpenRecords(state.DBFolder, recType, state.ScanMode, *state.DBDef, &listings) ? SheetStep::Scan
+                                                                                                 : SheetStep::Done;
+    sheets.push_back(PendingSheet{&sheet, recType, step});
   }
-  sheets.front()->SetReadAhead(std::move(next));
-  const size_t workers = WorkerCount(sheets.size());
+  return sheets;
+}
+
+// Scans every record type on worker threads, each worker reading its data
+// files into memory of its own, then passes on what each told and drops
+// the sheets that failed, in definition order. A scan that throws is
+// rethrown once the record types before it have reported. While they run,
+// the scans only read the state, but for the statistics of their own
+// record types. False when the files fit another size type.
+bool ScanSideBySide(TDatabaseState& state, RecordSheetHost& host, int count) {
+  FolderListings listings(SystemFiles());
+  TReadAhead next = ReadAheadOf(state, 0, TFileImage(), listings);
+  const std::vector<PendingSheet> sheets = CreateSheets(state, host, count, listings);
+  std::vector<size_t> toScan;
+  for (size_t item = 0; item < sheets.size(); ++item)
+    if (sheets[item].step != SheetStep::Done) toScan.push_back(item);
+  if (!toScan.empty()) sheets[toScan.front()].scan->SetReadAhead(std::move(next));
+  const size_t workers = WorkerCount(toScan.size());
   std::vector<TFileImage> spares(workers);
-  spares[0] = std::move(spare);
   std::vector<uint8_t> checked(sheets.size(), 0);
   std::vector<std::exception_ptr> failures(sheets.size());
-  const uint8_t settledMode = state.ScanMode;
   RunOnWorkers(
-      sheets.size(),
+      toScan.size(),
       [&](size_t item, size_t worker) {
-        TRecordTypeScan& sheet = *sheets[item];
+        const size_t at = toScan[item];
+        TRecordTypeScan& sheet = *sheets[at].scan;
         sheet.SetSpareImage(std::move(spares[worker]));
-        uint8_t scanMode = settledMode;
+        // The size type is settled for the record types not tested.
+        uint8_t scanMode = kScanOnly;
         try {
-          checked[item] = sheet.CheckRecords(state.DBFolder, first + static_cast<int>(item), scanMode, *state.DBDef);
+          checked[at] = sheets[at].step == SheetStep::Scan
+                            ? sheet.ScanOpened()
+                            : sheet.CheckRecords(state.DBFolder, sheets[at].recType, scanMode, *state.DBDef, &listings);
         } catch (...) {
-          failures[item] = std::current_exception();
+          failures[at] = std::current_exception();
         }
         spares[worker] = sheet.TakeSpareImage();
       },
       workers);
-  for (size_t item = 0; item < sheets.size(); ++item) {
-    sheets[item]->TellHeldReports();
-    if (failures[item]) std::rethrow_exception(failures[item]);
-    if (!checked[item]) host.DropSheet(first + static_cast<int>(item));
+  for (size_t at = 0; at < sheets.size(); ++at) {
+    sheets[at].scan->TellHeldReports();
+    if (failures[at]) std::rethrow_exception(failures[at]);
+    if (!checked[at]) host.DropSheet(sheets[at].recType);
   }
+  return state.ScanMode != kScanStop;
+}
+
+// Scans every record type in turn on this thread, each data file read
+// while the one before is checked, into the memory of the one before that.
+bool ScanInTurn(TDatabaseState& state, RecordSheetHost& host, int count) {
+  FolderListings listings(SystemFiles());
+  TReadAhead next = ReadAheadOf(state, 0, TFileImage(), listings);
+  TFileImage spare;
+  for (int i = 0; i < count; ++i) {
+    TRecordTypeScan& sheet = host.CreateSheet(i, state.DBDef->DefName(i));
+    sheet.SetReadAhead(std::move(next));
+    next = ReadAheadOf(state, i + 1, std::move(spare), listings);
+    const bool checked = sheet.CheckRecords(state.DBFolder, i, state.ScanMode, *state.DBDef, &listings);
+    spare = sheet.TakeSpareImage();
+    if (!checked) {
+      host.DropSheet(i);
+      if (state.ScanMode == kScanStop) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -166,26 +221,7 @@ bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHos
     prompter.Notify(Notice{NoticeKind::Warning, "No record-types defined\rPossible corrupt control.ged?", 110});
     return false;
   }
-  // Each record type's data file is read while the one before is checked,
-  // into the memory of the one before that.
-  TReadAhead next = ReadAheadOf(state, 0, TFileImage());
-  TFileImage spare;
-  int i = 0;
-  // Until a record type settles the size type, each test depends on the
-  // ones before: those record types are scanned in turn.
-  for (; i < count && !(host.ScansInParallel() && state.ScanMode == kScanOnly); ++i) {
-    TRecordTypeScan& sheet = host.CreateSheet(i, state.DBDef->DefName(i));
-    sheet.SetReadAhead(std::move(next));
-    next = ReadAheadOf(state, i + 1, std::move(spare));
-    const bool checked = sheet.CheckRecords(state.DBFolder, i, state.ScanMode, *state.DBDef);
-    spare = sheet.TakeSpareImage();
-    if (!checked) {
-      host.DropSheet(i);
-      if (state.ScanMode == kScanStop) return false;
-    }
-  }
-  if (i < count) ScanSideBySide(state, host, i, count, std::move(next), std::move(spare));
-  return true;
+  return host.ScansInParallel() ? ScanSideBySide(state, host, count) : ScanInTurn(state, host, count);
 }
 
 OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter, RecordSheetHost* host) {

@@ -18,7 +18,9 @@ class TRecData {
   void Add(int recType, int32_t length);
 
  private:
-  struct Row {
+  // A row to a cache line: record types scanned side by side each add to
+  // their own row for every record, and must not contend for one line.
+  struct alignas(64) Row {
     int32_t records = 0;
     std::array<int32_t, kSizeTypeCount> chunks{};
   };

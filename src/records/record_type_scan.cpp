@@ -6,6 +6,7 @@
 #include "definitions/db_defs.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
+#include "platform/folder_listings.h"
 #include "records/data_file.h"
 #include "records/index_file.h"
 #include "records/record_check.h"
@@ -77,7 +78,13 @@ TRecordTypeScan::TRecordTypeScan(ScanState& state, Prompter& prompter)
 
 TRecordTypeScan::~TRecordTypeScan() = default;
 
-bool TRecordTypeScan::CheckRecords(const std::string& folder, int recType, uint8_t& scanMode, const TDBDef& defs) {
+bool TRecordTypeScan::CheckRecords(const std::string& folder, int recType, uint8_t& scanMode, const TDBDef& defs,
+                                   FolderListings* listings) {
+  return OpenRecords(folder, recType, scanMode, defs, listings) && ScanOpened();
+}
+
+bool TRecordTypeScan::OpenRecords(const std::string& folder, int recType, uint8_t& scanMode, const TDBDef& defs,
+                                  FolderListings* listings) {
   recType_ = recType;
   defs_ = &defs;
   const size_t slash = folder.find_last_of("/\\");
@@ -86,7 +93,8 @@ bool TRecordTypeScan::CheckRecords(const std::string& folder, int recType, uint8
   name_ = defs.DefName(recType);
   try {
     CheckFileName(name_);
-    FindFiles();
+    FolderListings once(SystemFiles());
+    FindFiles(listings ? *listings : once);
     index_ = std::make_unique<TIndexFile>(indexPath_);
     rinsInUse_.assign(kMaxRin + 1, false);
     data_ = std::make_unique<TDataFile>(dataPath_, prompter_);
@@ -94,8 +102,19 @@ bool TRecordTypeScan::CheckRecords(const std::string& folder, int recType, uint8
       scanMode = DetectSizeType();
       if (scanMode == kScanStop) return false;
     }
-    ScanRecordType();
+    // Taken before the scan: a record type tested after this one, but
+    // scanned beside it, may stop the database's scans meanwhile.
     reScanEnabled_ = state_.ScanNotStopped();
+    return true;
+  } catch (const std::exception& e) {
+    ReportFailure(e);
+    return false;
+  }
+}
+
+bool TRecordTypeScan::ScanOpened() {
+  try {
+    ScanRecordType();
     return true;
   } catch (const std::exception& e) {
     ReportFailure(e);
@@ -106,10 +125,10 @@ bool TRecordTypeScan::CheckRecords(const std::string& folder, int recType, uint8
 // A database copied from a file system that ignores letter case may name
 // its files "person.dat" or "PERSON.IND"; two that differ only in case are
 // an error naming both.
-void TRecordTypeScan::FindFiles() {
-  indexPath_ = PathOfName(SystemFiles(), folder_, name_ + ".ind");
-  dataPath_ = PathOfName(SystemFiles(), folder_, name_ + ".dat");
-  spacePath_ = PathOfName(SystemFiles(), folder_, name_ + ".spc");
+void TRecordTypeScan::FindFiles(FolderListings& listings) {
+  indexPath_ = listings.PathOf(folder_, name_ + ".ind");
+  dataPath_ = listings.PathOf(folder_, name_ + ".dat");
+  spacePath_ = listings.PathOf(folder_, name_ + ".spc");
 }
 
 void TRecordTypeScan::ReportFailure(const std::exception& e) {

@@ -18,6 +18,7 @@
 
 namespace rav {
 
+class FolderListings;
 class ScanState;
 class TDBDef;
 class TDataFile;
@@ -71,7 +72,18 @@ class TRecordTypeScan {
 
   // Opens and scans the record type; false when the database has the wrong
   // size type or an error was reported (the sheet is then dropped).
-  bool CheckRecords(const std::string& folder, int recType, uint8_t& scanMode, const TDBDef& defs);
+  // Its files are looked up in Listings when given (one listing of the
+  // folder for every record type), else in a listing of its own.
+  bool CheckRecords(const std::string& folder, int recType, uint8_t& scanMode, const TDBDef& defs,
+                    FolderListings* listings = nullptr);
+  // CheckRecords in two steps, so that the size type can be settled record
+  // type by record type before the scans run side by side: OpenRecords
+  // opens the files and, with ScanMode kScanTestSize, tests the size type
+  // (a few numbers read); ScanOpened then scans what OpenRecords opened.
+  // Each is false where CheckRecords would be.
+  bool OpenRecords(const std::string& folder, int recType, uint8_t& scanMode, const TDBDef& defs,
+                   FolderListings* listings = nullptr);
+  bool ScanOpened();
   // Scans again from scratch (Re-scan, a change of what the list shows).
   // An error ends it in order with the "CheckRecords error" notice.
   void ReScan();
@@ -116,7 +128,7 @@ class TRecordTypeScan {
   void ScanGap(int64_t start, int64_t len);
   void AddRecordRow(int64_t key, std::string status, std::string remarks, int64_t start, int64_t size);
   void AddCountRow(const char* word, int32_t n, int64_t pos, int64_t size);
-  void FindFiles();
+  void FindFiles(FolderListings& listings);
   void ReportFailure(const std::exception& e);
   void AddRinInUse(int64_t rin);
 

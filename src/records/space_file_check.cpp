@@ -20,10 +20,20 @@ constexpr uint16_t kEmptySlot = 0xFFFF;
 // sound space file is longer.
 constexpr size_t kMaxSpaceBytes = 4 * (1 + 65536);
 
+// A space file is nearly always a few hundred bytes: room for the limit
+// would be fresh memory to clear for every record type. A byte more than
+// the file's size shows whether it has grown since, to be read on.
 std::vector<uint8_t> ReadUpTo(File& file, size_t limit) {
-  std::vector<uint8_t> bytes(limit);
+  std::vector<uint8_t> bytes;
   try {
-    bytes.resize(file.ReadAt(0, bytes.data(), limit));
+    const size_t first = static_cast<size_t>(std::min<uint64_t>(file.Size(), limit - 1)) + 1;
+    bytes.resize(first);
+    size_t got = file.ReadAt(0, bytes.data(), first);
+    if (got == first && first < limit) {
+      bytes.resize(limit);
+      got += file.ReadAt(got, bytes.data() + got, limit - got);
+    }
+    bytes.resize(got);
   } catch (const FileError&) {
     throw InOutError("Disk read error");
   }

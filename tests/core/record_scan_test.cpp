@@ -417,6 +417,59 @@ TEST(BuildRecordSheets, RecordTypesScannedSideBySideReportAsInTurn) {
   }
 }
 
+// In Expert mode the record types test the size type in turn until one
+// settles it; scanned side by side, they must still report as in turn:
+// the ones before a wrong size type scanned, none after it created.
+TEST(BuildRecordSheets, SizeTypeSettledLateReportsAsInTurn) {
+  struct Case {
+    const char* what;
+    int chunkSize;  // the files' own; the folder says 16
+    OpenStatus status;
+    std::set<int> dropped;
+    size_t sheets;
+  };
+  const Case cases[] = {
+      {"settled by the third record type", 16, OpenStatus::Scanned, {1}, 5},
+      {"the third record type finds the wrong size type", 48, OpenStatus::WrongSizeType, {1, 2}, 3},
+  };
+  const std::vector<FieldDef> fields = {{"Name", "text"}, {"Notes", "longtext"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DatabaseBuilder db("oak.tav");
+    db.Ged(GedText()
+               .Record("Person", fields)
+               .Record("Family", fields)
+               .Record("Place", fields)
+               .Record("Event", fields)
+               .Record("Note", fields));
+    db.ChunkSize(c.chunkSize);
+    const auto named = [](int rin) { return Record(rin).Text(0, "Leeds").LongText(1, std::string(rin * 9, 'n')); };
+    db.Type("Person").Add(named(1)).Lost(named(1));  // one record: too few to tell the size type
+    db.Type("Family").Add(named(1)).NoIndexFile();
+    for (int rin = 1; rin <= 12; ++rin) db.Type("Place").Add(named(rin));
+    db.Type("Event").Add(named(1)).Add(named(2).Raw({0x20}));
+    db.Type("Note").Add(named(1)).Add(named(2)).Add(named(3)).NoSpaceFile();
+    CheckedDatabase inTurn(db, {.expert = true, .showAll = true});
+    const SideBySideCheck sideBySide(inTurn.folder, true);
+    ASSERT_EQ(inTurn.status, c.status) << inTurn.prompter.Transcript();
+    EXPECT_EQ(inTurn.dropped, c.dropped);
+    EXPECT_EQ(inTurn.sheets.size(), c.sheets);
+    EXPECT_EQ(sideBySide.status, inTurn.status);
+    EXPECT_EQ(sideBySide.prompter.Transcript(), inTurn.prompter.Transcript());
+    EXPECT_EQ(SummaryText(sideBySide.state), SummaryText(inTurn.state));
+    EXPECT_EQ(sideBySide.state.MissingSpace, inTurn.state.MissingSpace);
+    EXPECT_EQ(sideBySide.state.ScanMode, inTurn.state.ScanMode);
+    EXPECT_EQ(sideBySide.dropped, inTurn.dropped);
+    EXPECT_EQ(sideBySide.sheets.size(), inTurn.sheets.size());
+    for (const auto& [recType, sheet] : inTurn.sheets) {
+      if (inTurn.dropped.count(recType)) continue;
+      const TRecordTypeScan& other = *sideBySide.sheets.at(recType);
+      EXPECT_EQ(RowLines(other), RowLines(*sheet)) << "record type " << recType;
+      EXPECT_EQ(other.ReScanEnabled(), sheet->ReScanEnabled()) << "record type " << recType;
+    }
+  }
+}
+
 TEST(BuildRecordSheets, FoldersThatCannotBeChecked) {
   struct Case {
     const char* what;
