@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/database_lock.h"
-#include "backup/staged_copies.h"
+#include "app/interrupted_changes.h"
 #include "platform/errors.h"
 #include "platform/file_actions.h"
 #include "platform/folder_listings.h"
@@ -52,20 +52,6 @@ TReadAhead ReadAheadOf(const TDatabaseState& state, int recType, TFileImage reus
     return TReadAhead(listings.PathOf(state.DBFolder, name + ".dat"), std::move(reuse));
   } catch (const Error&) {
     return TReadAhead();  // two files of that name: the scan says so
-  }
-}
-
-// A restore killed while it staged its files leaves copies beside the
-// database's files. They are cleared only while the folder's lock can be
-// shared: a restore at work holds it alone, and its copies must stay. An
-// opener that holds it alone itself leaves them to the next restore.
-void ClearInterruptedStaging(const std::string& folder) {
-  try {
-    const LockAttempt attempt = TryLockFolder(folder, LockMode::Shared, kOpenActivity);
-    if (attempt.lock.Held()) ClearStagedCopies(folder);
-  } catch (const Error&) {
-    // No lock to be had, or the folder cannot be read: the next restore
-    // replaces the copies.
   }
 }
 
@@ -174,17 +160,6 @@ bool ScanInTurn(TDatabaseState& state, RecordSheetHost& host, int count) {
 
 }  // namespace
 
-bool SettleUndoJournal(const std::string& folder, Prompter& prompter) {
-  try {
-    for (const std::string& text : UndoJournal(folder).Settle())
-      prompter.Notify(Notice{NoticeKind::Information, text, 0});
-    return true;
-  } catch (const std::exception& e) {
-    prompter.Notify(Notice{NoticeKind::Warning, std::string("The undo journal could not be settled: ") + e.what(), 0});
-    return false;
-  }
-}
-
 OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Prompter& prompter) {
   state.DBFolder = folder;
   state.DBDef.reset();
@@ -193,9 +168,8 @@ OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Pro
   state.WarningSet = 0;
   if (!state.RecogniseSizeType(folder)) return OpenStatus::NotDatabase;
   // Before anything is read: an interrupted change may have left control.ged
-  // set aside in the journal. A restore's staged copies go only once the
-  // journal is settled: until then they may be what it was putting in place.
-  if (SettleUndoJournal(folder, prompter)) ClearInterruptedStaging(folder);
+  // set aside in the journal, or any file half written.
+  if (SettleLeftovers(state.Lock, folder, prompter) == Leftovers::Unsettled) return OpenStatus::Unsettled;
   try {
     const std::string definitions = DefinitionPath(folder);
     ClearInterruptedReset(definitions);

@@ -17,6 +17,7 @@ enum class OpenStatus {
   NoDefinitionFile,  // size-typed, but control.ged is missing
   Unreadable,        // control.ged cannot be read (no plain file, no access)
   Incomplete,        // control.ged has no level-0 EOF line
+  Unsettled,         // an interrupted change another program keeps from being settled: nothing read
   Opened,            // definitions read, nothing scanned yet
   NoRecordTypes,     // control.ged defines no record type
   WrongSizeType,     // the files show another size type (Expert only)
@@ -24,6 +25,8 @@ enum class OpenStatus {
 };
 
 inline constexpr const char* kNoDefinitionFileText = "No definition file (control.ged) present";
+inline constexpr const char* kUnsettledShortText =
+    "An interrupted change is not settled yet: choose the database again when the other Tavrin Ravkit has finished";
 
 // The record-type sheets of the open database: the desktop program shows one
 // page per record type, the command line keeps the scans for its report.
@@ -41,10 +44,11 @@ class RecordSheetHost {
 
 // Forgets the database that was open and reads Folder's definitions: sets
 // DBFolder, SizeType and DBDef, clears the error and warning sets and the
-// summary. First settles what an interrupted change left: the undo
-// journal, and the copies a killed restore staged (unless a restore is at
-// work in the folder). Tells "File control.ged not complete" for an
-// incomplete file, and why control.ged cannot be read when it cannot.
+// summary. First settles what an interrupted change left (the undo
+// journal, a killed restore's staged copies) under the lock State holds,
+// made exclusive for the moment (SettleLeftovers). Tells "File control.ged
+// not complete" for an incomplete file, and why control.ged cannot be read
+// when it cannot.
 OpenStatus OpenDefinitions(TDatabaseState& state, const std::string& folder, Prompter& prompter);
 
 // Scans every record type in definition order, creating a sheet for each,
@@ -59,11 +63,6 @@ bool BuildRecordSheets(TDatabaseState& state, Prompter& prompter, RecordSheetHos
 // scans are kept only while they run.
 OpenStatus OpenAndScan(TDatabaseState& state, const std::string& folder, Prompter& prompter,
                        RecordSheetHost* host = nullptr);
-
-// Settles what a crash left unfinished in the database's undo journal,
-// with a notice for each change settled (a failure is a warning, and
-// false).
-bool SettleUndoJournal(const std::string& folder, Prompter& prompter);
 
 // Whether Folder holds control.ged, or lists.dat, in any letter case. Two
 // names that differ only in case throw an Error naming both.

@@ -31,8 +31,10 @@ class TDatabaseState final : public ScanState {
   bool Reorganised = false;
   bool ReopenDatabase = false;
   TSummary Summary;
-  // Held shared while the database is open in the main window; a write
-  // makes it exclusive for its duration (ExclusiveUse).
+  // The hold on the open database: shared while it is open in the main
+  // window or read by a command, which makes it exclusive for the duration
+  // of a write (ExclusiveUse); exclusive for a writing command. Opening
+  // the database settles what a crash left under it.
   FolderLock Lock;
 
   int32_t CurrentSizeType() const override { return SizeType; }

@@ -344,6 +344,14 @@ void TForm1::OpenDatabaseFolder(const std::string& folder, bool again) {
     return;
   }
   const OpenStatus status = OpenDefinitions(state_, folder, *prompter_);
+  if (status == OpenStatus::Unsettled) {
+    // Nothing of it can be shown; the hold goes, so that the other program
+    // is free to settle the change when it is done with the database.
+    state_.Lock.Release();
+    OpenDefinitions(state_, "", *prompter_);
+    Message->setText(QString::fromLatin1(kUnsettledShortText));
+    return;
+  }
   if (state_.DBDef) BackupBut->setEnabled(true);
   if (status == OpenStatus::NoDefinitionFile) Message->setText(QString::fromLatin1(kNoDefinitionFileText));
   if (status != OpenStatus::Opened) return;

@@ -14,10 +14,14 @@ inline constexpr const char* kStagedSuffix = ".rs$";
 // The staged copy of the file at Path.
 std::string StagedPathOf(const std::string& path);
 
+// Whether Folder holds any staged copy (a plain file of the staged name).
+bool HasStagedCopies(const std::string& folder, FileSystem& files = SystemFiles());
+
 // Removes the staged copies (plain files) left directly in Folder. Only
-// for a caller that knows no restore is at work there (it holds the
-// folder's lock): a running one would lose its copies. Single failures are
-// passed over; the next restore replaces what is left.
+// for a caller that holds the folder's lock alone: a running restore would
+// lose its copies, and until the undo journal is settled they may be what
+// an interrupted restore was putting in place. Single failures are passed
+// over; the next restore replaces what is left.
 void ClearStagedCopies(const std::string& folder, FileSystem& files = SystemFiles());
 
 }  // namespace rav

@@ -62,8 +62,7 @@ int RunBackup(const std::string& folderArg, const std::string& backupDir, bool j
     return Fail(kExitCannotStart, missing, prompter, json);
   // The archive must hold one consistent database: no writer may change it
   // between the scan that gives the fault mark and the last file read.
-  FolderLock lock;
-  if (!LockForCommand(lock, folder, LockMode::Shared, "backup", prompter)) return ReportInUse(prompter, json);
+  if (!LockForCommand(state.Lock, folder, LockMode::Shared, "backup", prompter)) return ReportInUse(prompter, json);
   const OpenStatus status = OpenAndScan(state, folder, prompter);
   if (status != OpenStatus::Scanned && status != OpenStatus::NoRecordTypes)
     return ReportCannotOpen(status, folder, prompter, json);

@@ -216,8 +216,7 @@ int RunCheck(const std::string& folderArg, bool expert, bool showAll, bool json)
   TDatabaseState state;
   state.Expert = expert;
   const std::string folder = DatabaseFolder(folderArg);
-  FolderLock lock;
-  if (!LockForCommand(lock, folder, LockMode::Shared, "check", prompter)) return ReportInUse(prompter, json);
+  if (!LockForCommand(state.Lock, folder, LockMode::Shared, "check", prompter)) return ReportInUse(prompter, json);
   ReportHost host(state, prompter);
   host.SetShowAll(showAll);
   const OpenStatus status = OpenAndScan(state, folder, prompter, &host);
@@ -293,8 +292,7 @@ int RunShow(const std::string& folderArg, const std::string& recTypeArg, int64_t
   TDatabaseState state;
   state.Expert = expert;
   const std::string folder = DatabaseFolder(folderArg);
-  FolderLock lock;
-  if (!LockForCommand(lock, folder, LockMode::Shared, "show", prompter)) return ReportInUse(prompter, json);
+  if (!LockForCommand(state.Lock, folder, LockMode::Shared, "show", prompter)) return ReportInUse(prompter, json);
   const OpenStatus status = OpenDefinitions(state, folder, prompter);
   if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, json);
   const int recType = FindRecordType(*state.DBDef, recTypeArg);

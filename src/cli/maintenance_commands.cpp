@@ -75,8 +75,8 @@ int RunReorganise(const std::string& folderArg, bool json) {
   CliPrompter prompter(false);
   TDatabaseState state;
   const std::string folder = DatabaseFolder(folderArg);
-  FolderLock lock;
-  if (!LockForCommand(lock, folder, LockMode::Exclusive, "reorganise", prompter)) return ReportInUse(prompter, json);
+  if (!LockForCommand(state.Lock, folder, LockMode::Exclusive, "reorganise", prompter))
+    return ReportInUse(prompter, json);
   const OpenStatus status = Scan(state, folder, prompter);
   if (status != OpenStatus::Scanned) return ReportCannotOpen(status, folder, prompter, json);
 
@@ -129,8 +129,7 @@ int RunResize(const std::string& folderArg, const std::string& ext, const std::s
   const std::string folder = DatabaseFolder(folderArg);
   // The rebuild writes its temporary files into the database folder, so a
   // resize holds it alone, like a reorganisation.
-  FolderLock lock;
-  if (!LockForCommand(lock, folder, LockMode::Exclusive, "resize", prompter)) return ReportInUse(prompter, json);
+  if (!LockForCommand(state.Lock, folder, LockMode::Exclusive, "resize", prompter)) return ReportInUse(prompter, json);
   const OpenStatus status = Scan(state, folder, prompter);
   if (status != OpenStatus::Scanned) return ReportCannotOpen(status, folder, prompter, json);
 
@@ -172,8 +171,7 @@ int RunPrevious(const std::string& folderArg, bool restore, bool purge, bool jso
   const std::string folder = DatabaseFolder(folderArg);
   const bool writes = restore || purge;
   const char* activity = restore ? "previous --restore" : purge ? "previous --purge" : "previous";
-  FolderLock lock;
-  if (!LockForCommand(lock, folder, writes ? LockMode::Exclusive : LockMode::Shared, activity, prompter))
+  if (!LockForCommand(state.Lock, folder, writes ? LockMode::Exclusive : LockMode::Shared, activity, prompter))
     return ReportInUse(prompter, json);
   const OpenStatus status = OpenDefinitions(state, folder, prompter);
   if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, json);

@@ -57,8 +57,8 @@ int WithSheet(const RepairArgs& args, const char* activity, bool expert, Repair 
   TDatabaseState state;
   state.Expert = expert;
   const std::string folder = DatabaseFolder(args.folder);
-  FolderLock lock;
-  if (!LockForCommand(lock, folder, LockMode::Exclusive, activity, prompter)) return ReportInUse(prompter, args.json);
+  if (!LockForCommand(state.Lock, folder, LockMode::Exclusive, activity, prompter))
+    return ReportInUse(prompter, args.json);
   const OpenStatus status = OpenDefinitions(state, folder, prompter);
   if (status != OpenStatus::Opened) return ReportCannotOpen(status, folder, prompter, args.json);
   const int recType = FindRecordType(*state.DBDef, args.recType);

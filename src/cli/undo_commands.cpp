@@ -5,6 +5,7 @@
 
 #include "app/database_open.h"
 #include "app/database_state.h"
+#include "app/interrupted_changes.h"
 #include "cli/cli_prompter.h"
 #include "cli/command_help.h"
 #include "cli/commands.h"
@@ -74,11 +75,12 @@ int RunUndo(const UndoArgs& args) {
   const std::string folder = DatabaseFolder(args.folder);
   TDatabaseState state;
   if (!state.RecogniseSizeType(folder)) return ReportCannotOpen(OpenStatus::NotDatabase, folder, prompter, args.json);
-  FolderLock lock;
   const LockMode mode = args.list ? LockMode::Shared : LockMode::Exclusive;
-  if (!LockForCommand(lock, folder, mode, "undo", prompter)) return ReportInUse(prompter, args.json);
+  if (!LockForCommand(state.Lock, folder, mode, "undo", prompter)) return ReportInUse(prompter, args.json);
   try {
-    SettleUndoJournal(folder, prompter);
+    // A change left unsettled is no entry of the list: the warning says
+    // why it stays, and the list is still true.
+    SettleLeftovers(state.Lock, folder, prompter);
     UndoJournal journal(folder);
     const std::vector<UndoEntry> entries = journal.List();
     if (!args.list) return UndoNewest(journal, entries, prompter, args.json);

@@ -7,7 +7,8 @@
 namespace rav {
 
 FolderLock::FolderLock() = default;
-FolderLock::FolderLock(ImplPtr impl, LockMode mode) : impl_(std::move(impl)), mode_(mode) {}
+FolderLock::FolderLock(ImplPtr impl, LockMode mode, std::string activity)
+    : impl_(std::move(impl)), mode_(mode), activity_(std::move(activity)) {}
 FolderLock::~FolderLock() { Release(); }
 FolderLock::FolderLock(FolderLock&& other) noexcept = default;
 
@@ -16,6 +17,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
     Release();
     impl_ = std::move(other.impl_);
     mode_ = other.mode_;
+    activity_ = std::move(other.activity_);
   }
   return *this;
 }

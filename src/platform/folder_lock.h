@@ -26,6 +26,8 @@ class FolderLock {
 
   bool Held() const;
   LockMode Mode() const;
+  // What this holder last said it is doing, taking the lock or changing it.
+  const std::string& Activity() const { return activity_; }
   // Changes a held lock to Mode for Activity, in one step: no other
   // program can take the lock in between. False when another holder
   // stands in the way; the lock then stays as it was (unless the system
@@ -42,10 +44,11 @@ class FolderLock {
     void operator()(Impl* impl) const;
   };
   using ImplPtr = std::unique_ptr<Impl, ImplDeleter>;
-  FolderLock(ImplPtr impl, LockMode mode);
+  FolderLock(ImplPtr impl, LockMode mode, std::string activity);
 
   ImplPtr impl_;
   LockMode mode_ = LockMode::Shared;
+  std::string activity_;
   friend LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::string& activity);
 };
 

@@ -132,6 +132,7 @@ bool FolderLock::ChangeMode(LockMode mode, const std::string& activity, std::str
     }
     mode_ = mode;
   }
+  activity_ = activity;
   WriteActivity(impl_->fd, activity);
   return true;
 }
@@ -180,7 +181,7 @@ LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::s
     struct stat onDisk {};
     if (::lstat(path.c_str(), &onDisk) != 0 || !SameFile(held, onDisk)) continue;
     if (taking == Taking::HeldAlone) WriteActivity(fd, activity);
-    attempt.lock = FolderLock(std::move(impl), mode);
+    attempt.lock = FolderLock(std::move(impl), mode, activity);
     return attempt;
   }
   return attempt;

@@ -154,6 +154,7 @@ bool FolderLock::ChangeMode(LockMode mode, const std::string& activity, std::str
     }
     mode_ = mode;
   }
+  activity_ = activity;
   WriteActivity(impl_->file, activity);
   return true;
 }
@@ -199,7 +200,7 @@ LockAttempt TryLockFolder(const std::string& folder, LockMode mode, const std::s
       attempt.holder = ReadActivity(file);
       return attempt;
     }
-    attempt.lock = FolderLock(std::move(impl), mode);
+    attempt.lock = FolderLock(std::move(impl), mode, activity);
     return attempt;
   }
   return attempt;

@@ -295,6 +295,14 @@ std::vector<std::string> UndoJournal::Settle() {
   return notices;
 }
 
+bool UndoJournal::HasUnfinished() {
+  for (int number : ChangeNumbers()) {
+    const std::string change = ChangeFolder(number);
+    if (Has(change, kRecordName) && (Has(change, kUndoingName) || !Has(change, kDoneName))) return true;
+  }
+  return false;
+}
+
 std::vector<UndoEntry> UndoJournal::List() {
   std::vector<UndoEntry> entries;
   const std::vector<int> numbers = ChangeNumbers();

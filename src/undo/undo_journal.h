@@ -53,6 +53,9 @@ class UndoJournal {
   // left unfinished is completed when its bytes show it was, otherwise taken
   // back; an undo left unfinished is completed. Returns a notice for each.
   std::vector<std::string> Settle();
+  // Whether Settle would take back or complete a change or an undo: until
+  // then the files may be half changed. Reads only.
+  bool HasUnfinished();
 
   // The changes that can be undone, newest first.
   std::vector<UndoEntry> List();

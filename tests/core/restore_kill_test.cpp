@@ -123,16 +123,20 @@ TEST(RestoreKill, KilledAtRandomPointsTheDatabaseIsAsBeforeOrAsTheArchive) {
   EXPECT_GT(asArchive, 0);
 }
 
-// The copies a killed restore staged go with the next open, unless a
-// restore holds the folder: they are its own. Only plain files of the
-// staged name are copies; a link of that name, and what it points to,
-// stay whoever holds the folder.
-TEST(RestoreKill, StagedCopiesGoWithTheNextOpenUnlessARestoreIsAtWork) {
+// The copies a killed restore staged go with the next open that can hold
+// the folder alone, its own shared hold made exclusive for the moment:
+// another holder may be a restore at work, whose copies they are. Only
+// plain files of the staged name are copies; a link of that name, and
+// what it points to, stay whoever holds the folder.
+TEST(RestoreKill, StagedCopiesGoWithTheNextOpenThatHoldsTheFolderAlone) {
   struct Case {
+    std::optional<LockMode> own;
     std::optional<LockMode> other;
     bool copyStays;
   };
-  const Case cases[] = {{std::nullopt, false}, {LockMode::Shared, false}, {LockMode::Exclusive, true}};
+  const Case cases[] = {{std::nullopt, std::nullopt, false},        {LockMode::Shared, std::nullopt, false},
+                        {LockMode::Exclusive, std::nullopt, false}, {std::nullopt, LockMode::Shared, true},
+                        {LockMode::Shared, LockMode::Shared, true}, {std::nullopt, LockMode::Exclusive, true}};
   for (const Case& c : cases) {
     TempFolder tmp;
     const fs::path db = WriteDatabase(tmp.Path(), "oak.tav", kTypes, "old");
@@ -145,8 +149,11 @@ TEST(RestoreKill, StagedCopiesGoWithTheNextOpenUnlessARestoreIsAtWork) {
     ASSERT_EQ(other.lock.Held(), c.other.has_value());
     ScriptedPrompter prompter;
     TDatabaseState state;
+    if (c.own) state.Lock = TryLockFolder(db.string(), *c.own, "check").lock;
+    ASSERT_EQ(state.Lock.Held(), c.own.has_value());
     ASSERT_EQ(OpenDefinitions(state, db.string(), prompter), OpenStatus::Opened);
     EXPECT_EQ(fs::exists(db / "Person.dat.rs$"), c.copyStays);
+    EXPECT_TRUE(prompter.Log().empty()) << "copies keep no reader from reading: " << prompter.Transcript();
     EXPECT_TRUE(fs::is_symlink(db / "Family.dat.rs$"));
     EXPECT_EQ(ReadFileBytes(tmp / "outside"), "not ours");
     EXPECT_EQ(DatabaseFiles(db), before);

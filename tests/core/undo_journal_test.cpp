@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/database_open.h"
+#include "app/interrupted_changes.h"
 #include "backup/restore.h"
 #include "backup/zip_backup.h"
 #include "backup_fixture.h"

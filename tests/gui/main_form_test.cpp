@@ -13,9 +13,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/interrupted_changes.h"
 #include "app/summary_picture_gui.h"
 #include "form_fixture.h"
+#include "platform/folder_lock.h"
 #include "platform/ini_file.h"
+#include "support/crashed_change.h"
 
 namespace rav::gui::test {
 namespace {
@@ -164,6 +167,37 @@ TEST_F(FormTest, FolderWithIncompleteDefinitionFile) {
   EXPECT_FALSE(form->ExpertBox->isEnabled());
   EXPECT_FALSE(form->MaintenanceBut->isEnabled());
   EXPECT_EQ(form->windowTitle(), "Tavrin Ravkit: ash.tav");
+}
+
+// After a crash, another program holding the database keeps the window
+// from settling the change left in it: the window says so, shows nothing
+// of the half-changed database and lets it go, so that the other program
+// is not kept from settling it either; chosen again when the other has
+// finished, the change is taken back and the database opens.
+TEST_F(FormTest, AnInterruptedChangeThatCannotBeSettledIsSaidAndNothingShown) {
+  const auto folder = rav::test::WriteCrashedWithControlGedAside(SoundDatabase(), DataFolder());
+  Start();
+  {
+    LockAttempt other = TryLockFolder(folder.string(), LockMode::Shared, "check");
+    ASSERT_TRUE(other.lock.Held());
+    Open(folder);
+    ASSERT_EQ(prompter.Notices().size(), 1u) << prompter.Transcript();
+    EXPECT_EQ(prompter.Notices()[0].kind, NoticeKind::Warning);
+    EXPECT_EQ(prompter.Notices()[0].text, UnsettledText(folder.string(), "check"));
+    EXPECT_EQ(form->Message->text(), kUnsettledShortText);
+    EXPECT_EQ(form->SheetCount(), 0);
+    EXPECT_FALSE(form->BackupBut->isEnabled());
+    EXPECT_FALSE(form->ExpertBox->isEnabled());
+    EXPECT_FALSE(form->UndoBut->isEnabled());
+    EXPECT_TRUE(other.lock.ChangeMode(LockMode::Exclusive, "check")) << "the window still holds the database";
+  }
+  prompter.Clear();
+  Open(DataFolder());
+  Open(folder);
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{rav::test::kControlGedRestoreTakenBack});
+  EXPECT_EQ(form->SheetCount(), 2);
+  EXPECT_EQ(form->Message->text(), "");
+  EXPECT_TRUE(form->BackupBut->isEnabled());
 }
 
 TEST_F(FormTest, MissingListsFileIsRecreatedOnlyWhenTheUserSaysYes) {
