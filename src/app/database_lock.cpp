@@ -18,6 +18,10 @@ std::string InUseText(const std::string& folder, const std::string& holder) {
   return LastComponent(folder) + " is in use by another Tavrin Ravkit" + doing + "; try again when it has finished";
 }
 
+std::string OtherHolder(const FolderLock& lock, const std::string& inFile) {
+  return inFile == lock.Activity() ? std::string() : inFile;
+}
+
 bool LockDatabase(FolderLock& lock, const std::string& folder, LockMode mode, const std::string& activity,
                   Prompter& prompter) {
   try {
@@ -39,7 +43,7 @@ ExclusiveUse::ExclusiveUse(FolderLock& lock, const std::string& folder, const st
   if (!lock_.Held() || lock_.Mode() == LockMode::Exclusive) return;
   std::string holder;
   granted_ = changed_ = lock_.ChangeMode(LockMode::Exclusive, activity, &holder);
-  if (!granted_) TellInUse(prompter, folder, holder);
+  if (!granted_) TellInUse(prompter, folder, OtherHolder(lock_, holder));
 }
 
 ExclusiveUse::~ExclusiveUse() {

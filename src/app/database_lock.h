@@ -14,6 +14,12 @@ namespace rav {
 // it has finished" (without the parenthesis when the holder said nothing).
 std::string InUseText(const std::string& folder, const std::string& holder);
 
+// Who stood in the way of Lock's refused change of mode, as the lock file
+// names it (InFile), or nobody when it names what Lock itself says it does:
+// a reader that joins a held lock writes nothing, so the file may still
+// hold the word of the one refused.
+std::string OtherHolder(const FolderLock& lock, const std::string& inFile);
+
 // Takes Folder's lock in Mode for Activity into Lock. When another program
 // holds it, tells the user so (an error notice) and returns false. A lock
 // file that is no plain file is told the same way.

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/database_lock.h"
 #include "backup/staged_copies.h"
 #include "platform/errors.h"
 #include "platform/path.h"
@@ -101,7 +102,8 @@ Leftovers SettleLeftovers(FolderLock& lock, const std::string& folder, Prompter&
   if (!lock.Held()) return SettleUnheld(found, folder, prompter);
   const std::string activity = lock.Activity();
   std::string holder;
-  if (!lock.ChangeMode(LockMode::Exclusive, kSettleActivity, &holder)) return Refused(found, folder, holder, prompter);
+  if (!lock.ChangeMode(LockMode::Exclusive, kSettleActivity, &holder))
+    return Refused(found, folder, OtherHolder(lock, holder), prompter);
   Settle(folder, prompter, true);
   lock.ChangeMode(LockMode::Shared, activity);
   return Leftovers::Settled;

@@ -195,6 +195,29 @@ TEST(DatabaseLock, TheSharedHoldOfAnOpenDatabaseLastsThroughItsChanges) {
   EXPECT_TRUE(window.Held());
 }
 
+// A refused change names another holder by the word the lock file holds,
+// and nobody when that word is the refused holder's own: a reader that
+// joins a held lock says nothing, so the window that opened the database
+// first is never told it is in use by a database open.
+TEST(DatabaseLock, ARefusedChangeNamesNoHolderByItsOwnWord) {
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  for (const bool windowWroteFirst : {false, true}) {
+    SCOPED_TRACE(windowWroteFirst ? "after a write" : "as opened");
+    FolderLock window = Hold(folder, LockMode::Shared, kOpenActivity);
+    if (windowWroteFirst) {
+      ASSERT_TRUE(window.ChangeMode(LockMode::Exclusive, "erase"));
+      ASSERT_TRUE(window.ChangeMode(LockMode::Shared, kOpenActivity));
+    }
+    FolderLock check = Hold(folder, LockMode::Shared, "check");
+    std::string holder;
+    EXPECT_FALSE(window.ChangeMode(LockMode::Exclusive, "erase", &holder));
+    EXPECT_EQ(OtherHolder(window, holder), "");
+    EXPECT_FALSE(check.ChangeMode(LockMode::Exclusive, "use-spare", &holder));
+    EXPECT_EQ(OtherHolder(check, holder), kOpenActivity) << "the check is told of the window";
+  }
+}
+
 // While a holder changes between shared and exclusive, over and over, with
 // readers coming and going (so that some changes are refused), a writer
 // trying all the while never finds the lock free: there is no moment

@@ -79,6 +79,7 @@ TEST(InterruptedChange, SettledOnlyWhileTheOpenerHoldsTheFolderAlone) {
     std::optional<LockMode> other;  // another program's
     const char* otherActivity;
     bool settled;
+    bool ownFirst = false;  // the opener took its hold before the other program came
   };
   const Case cases[] = {
       {"a reader alone", LockMode::Shared, std::nullopt, "", true},
@@ -87,6 +88,8 @@ TEST(InterruptedChange, SettledOnlyWhileTheOpenerHoldsTheFolderAlone) {
       {"a reader beside another", LockMode::Shared, LockMode::Shared, "backup", false},
       {"an opener without a lock beside a reader", std::nullopt, LockMode::Shared, "backup", false},
       {"an opener without a lock beside a writer", std::nullopt, LockMode::Exclusive, "reorganise", false},
+      // The lock file holds the opener's own word: the other said nothing.
+      {"a reader that came first beside another", LockMode::Shared, LockMode::Shared, "backup", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,9 +98,10 @@ TEST(InterruptedChange, SettledOnlyWhileTheOpenerHoldsTheFolderAlone) {
     const Snapshot crashed = Contents(db);
     ASSERT_FALSE(fs::exists(db / "control.ged"));
     FolderLock other;
-    if (c.other) other = Hold(db, *c.other, c.otherActivity);
     TDatabaseState state;
-    if (c.own) state.Lock = Hold(db, *c.own, "show");
+    if (c.own && c.ownFirst) state.Lock = Hold(db, *c.own, "show");
+    if (c.other) other = Hold(db, *c.other, c.otherActivity);
+    if (c.own && !c.ownFirst) state.Lock = Hold(db, *c.own, "show");
     WatchingPrompter prompter(db);
 
     const OpenStatus status = OpenDefinitions(state, db.string(), prompter);
@@ -114,7 +118,7 @@ TEST(InterruptedChange, SettledOnlyWhileTheOpenerHoldsTheFolderAlone) {
     } else {
       EXPECT_EQ(status, OpenStatus::Unsettled);
       EXPECT_EQ(told.kind, NoticeKind::Warning);
-      EXPECT_EQ(told.text, UnsettledText(db.string(), c.otherActivity));
+      EXPECT_EQ(told.text, UnsettledText(db.string(), c.ownFirst ? "" : c.otherActivity));
       EXPECT_EQ(state.DBDef, nullptr) << "nothing read";
       EXPECT_TRUE(Differences(crashed, Contents(db)).empty());
     }

@@ -106,7 +106,10 @@ TEST_F(UndoButtonTest, RefusalsAreSaidPlainlyAndWriteNothing) {
     Dialog()->UndoNewestBut->click();
     QCoreApplication::processEvents();
     ASSERT_FALSE(prompter.Notices().empty());
-    EXPECT_NE(prompter.Notices().back().text.find("oak.tav is in use by another Tavrin Ravkit"), std::string::npos)
+    // The window opened the database first: the lock file holds its own
+    // word, which names nobody else.
+    EXPECT_EQ(prompter.Notices().back().text,
+              "oak.tav is in use by another Tavrin Ravkit; try again when it has finished")
         << prompter.Transcript();
     EXPECT_EQ(ReadFileBytes(folder_ / "Person.ind"), erased);
   }
