@@ -24,18 +24,14 @@ set(RAVKIT_WINDOWS_SKIPPED_TESTS
   file_name_case_test.cpp
   # Make their fixtures with POSIX calls (mkdtemp, symbolic links).
   folder_list_test.cpp
-  # Expect POSIX output and paths: lines ending in "\n" alone where the
-  # Windows console writes "\r\n", paths joined with "/", the modification
-  # time and letter case of a POSIX file system.
+  # Expect POSIX paths and file systems: names joined with "/", a name that
+  # is no UTF-8, two spellings of one name as two files, folder flushes.
   backup_import_test.cpp
   backup_list_test.cpp
   backup_zip_test.cpp
-  cli_conventions_test.cpp
   maintenance_run_test.cpp
   # A working folder removed under the program by the shell that starts it.
   cli_shell_test.cpp
-  # Runs every command under coreutils' timeout, so that a hang fails.
-  writing_fuzz_test.cpp
   # A second file system at /dev/shm.
   backup_file_copy_test.cpp
   resize_other_device_test.cpp)

@@ -61,7 +61,8 @@ void MakePipe(Handle& read, Handle& write) {
 
 }  // namespace
 
-ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args) {
+ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args,
+                          std::optional<std::chrono::milliseconds> deadline) {
   const std::wstring wideProgram = WideFromUtf8(program);
   std::wstring commandLine = Quoted(wideProgram);
   for (const std::string& a : args) commandLine += L" " + Quoted(WideFromUtf8(a));
@@ -90,12 +91,20 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
   input.Close();
 
   ProcessOutcome outcome;
+  // Read while the deadline runs, so that a program filling one pipe never
+  // waits on the other or on this thread.
+  std::thread output([&] { outcome.out = ReadAll(outRead.handle); });
   std::thread errors([&] { outcome.err = ReadAll(errRead.handle); });
-  outcome.out = ReadAll(outRead.handle);
+  const DWORD limit = deadline ? static_cast<DWORD>(deadline->count()) : INFINITE;
+  if (::WaitForSingleObject(process.handle, limit) == WAIT_TIMEOUT) {
+    // Refused only when it has just ended by itself.
+    outcome.hung = ::TerminateProcess(process.handle, 1) != 0;
+    ::WaitForSingleObject(process.handle, INFINITE);
+  }
+  output.join();
   errors.join();
-  ::WaitForSingleObject(process.handle, INFINITE);
   DWORD code = 0;
-  if (::GetExitCodeProcess(process.handle, &code)) outcome.status = static_cast<int>(code);
+  if (!outcome.hung && ::GetExitCodeProcess(process.handle, &code)) outcome.status = static_cast<int>(code);
   return outcome;
 }
 

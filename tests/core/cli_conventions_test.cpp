@@ -44,7 +44,7 @@ class CliConventions : public ::testing::Test {
 TEST_F(CliConventions, VersionIsTheProjectsVersion) {
   const CliOutcome run = RunCli({"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, std::string("ravkit-cli ") + kVersion + "\n");
+  EXPECT_EQ(run.out, AsPrinted(std::string("ravkit-cli ") + kVersion + "\n"));
 }
 
 TEST_F(CliConventions, EveryJsonReportCarriesTheVersionBesideOk) {
@@ -85,7 +85,7 @@ TEST_F(CliConventions, EachCommandsHelpEndsWithItsExitStatuses) {
       const CliOutcome run = RunCli(form);
       const std::string shown = form[0] + " " + form[1];
       EXPECT_EQ(run.status, 0) << shown;
-      const size_t statuses = run.out.find("Exit status:\n");
+      const size_t statuses = run.out.find(AsPrinted("Exit status:\n"));
       ASSERT_NE(statuses, std::string::npos) << shown;
       EXPECT_EQ(run.out.find("Options:", statuses), std::string::npos) << shown;
       EXPECT_NE(run.out.find("  64  bad usage", statuses), std::string::npos) << shown;
@@ -135,7 +135,7 @@ TEST_F(CliConventions, APositionIsReadInEveryFormTheCheckPrints) {
 TEST_F(CliConventions, ErrorsNameThePathOrValueTheyAreAbout) {
   const std::string db = folder_.string();
   const std::string missing = (tmp_ / "missing").string();
-  const std::string archive = missing + "/oak.tav(260101-1200).zip";
+  const std::string archive = (tmp_ / "missing" / "oak.tav(260101-1200).zip").string();
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -173,7 +173,7 @@ TEST_F(CliConventions, ShowPastTheEndOfTheDataFileSaysSoOnce) {
   std::snprintf(end, sizeof end, "%jXh", static_cast<uintmax_t>(std::filesystem::file_size(data)));
   const CliOutcome run = RunCli({"show", folder_.string(), "Person", "--at", "FFFFFh"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "error: No record at position FFFFFh: " + data.string() + " ends at " + end + "\n");
+  EXPECT_EQ(run.err, AsPrinted("error: No record at position FFFFFh: " + data.string() + " ends at " + end + "\n"));
   EXPECT_TRUE(run.out.empty());
 }
 

@@ -53,11 +53,12 @@ TEST(HostileFiles, NoPlainFileIsRefusedByNameAndNothingWaits) {
     else
       fs::create_symlink("/dev/zero", target);
 
-    std::vector<std::string> args = {"20", RAVKIT_CLI_PATH};
+    std::vector<std::string> args;
     for (const std::string& a : c.command)
       args.push_back(a == "DB" ? folder.string() : a == "BACKUPS" ? (tmp / "backups").string() : a);
-    const CliOutcome run = RunProgram("timeout", args);
+    const CliOutcome run = RunProgram(RAVKIT_CLI_PATH, args, std::chrono::seconds(20));
     const std::string what = std::string(c.file) + " " + c.command[0];
+    EXPECT_FALSE(run.hung) << what;
     EXPECT_EQ(run.status, c.status) << what << ": " << run.err;
     EXPECT_NE(run.err.find(target.string() + " is not a regular file"), std::string::npos) << what << ": " << run.err;
     EXPECT_TRUE(fs::is_empty(tmp / "backups")) << what;

@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 
 const char* const kDbName = "fuzz.tav";
 const char* const kUndoFolder = "rvk$undo/";
+// Far beyond any run on these small databases: a run still going then hangs.
+const std::chrono::seconds kHangAfter(120);
 
 // The seeds to run: Table, or those that RAVKIT_FUZZ_SEEDS names ("N" for
 // 1 to N, "FIRST-LAST" for a range).
@@ -123,12 +125,13 @@ class Scene {
   // and nothing changed outside the database folder but below Output.
   CliOutcome Run(std::vector<std::string> args, const std::string& output = "") {
     const Snapshot before = Outside(output);
-    std::vector<std::string> line = {"120", RAVKIT_CLI_PATH};
+    std::vector<std::string> line;
     for (const std::string& arg : args) line.push_back(arg == "DB" ? db_.string() : arg);
     line.push_back("--json");
-    const CliOutcome run = RunProgram("timeout", line);
+    const CliOutcome run = RunProgram(RAVKIT_CLI_PATH, line, kHangAfter);
     ++tally_[args[0]][run.status];
     const std::string what = Listed(args);
+    EXPECT_FALSE(run.hung) << what << ": still running after " << kHangAfter.count() << " s";
     EXPECT_TRUE(DocumentedStatuses(args[0]).count(run.status)) << what << ": exit " << run.status << "\n" << run.err;
     nlohmann::json report;
     try {

@@ -23,7 +23,7 @@ CliOutcome RunCommandLine(const std::string& cliPath, const std::string& args, c
   size_t n = 0;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
   const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFileBytes(errFile)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, false, out, ReadFileBytes(errFile)};
 }
 
 ToolRun RunTool(const std::string& command, bool joinErrors) {
