@@ -57,6 +57,15 @@ void CopyTree(FileSystem& files, const std::string& from, const std::string& to)
 
 }  // namespace
 
+// Whether To is the very file In is open on (the same name spelt another
+// way, or a second link to it): the copy is then already in place, and on
+// Windows replacing a file that is open for the copy would be refused.
+bool AlreadyThere(FileSystem& files, File& in, const std::string& to) {
+  if (files.KindOf(to) != EntryKind::File) return false;
+  File there = files.Open(to, OpenMode::Read);
+  return there.Identity() == in.Identity();
+}
+
 File CreateTempFile(FileSystem& files, const std::string& path) {
   try {
     return files.Open(path, OpenMode::CreateNew);
@@ -95,6 +104,7 @@ std::string ReadWholeFile(FileSystem& files, const std::string& path) {
 
 void CopyFileReplacing(FileSystem& files, const std::string& from, const std::string& to) {
   File in = files.Open(from, OpenMode::Read);
+  if (AlreadyThere(files, in, to)) return;
   const FileTime time = in.Modified();
   ReplaceFile(files, to, [&](File& out) {
     CopyBytes(in, out);

@@ -81,6 +81,23 @@ TEST(FileLayer, CopiesAndMovesKeepTheModificationTime) {
   EXPECT_FALSE(fs::exists(dir / "c"));
 }
 
+// A copy onto the file it copies (by its own name, or by a second link to
+// it) leaves the file as it is and succeeds: the copy is already there.
+TEST(FileLayer, ACopyOntoItselfLeavesTheFileAsItIs) {
+  TempFolder dir;
+  test::WriteFileBytes(dir / "a", "bytes");
+  const FileTime then{1000000000, 0};
+  SystemFiles().SetModified((dir / "a").string(), then);
+  fs::create_hard_link(dir / "a", dir / "second");
+  for (const char* onto : {"a", "second"}) {
+    EXPECT_NO_THROW(CopyFileReplacing(SystemFiles(), (dir / "a").string(), (dir / onto).string())) << onto;
+    EXPECT_EQ(test::ReadFileBytes(dir / "a"), "bytes") << onto;
+    EXPECT_EQ(test::ReadFileBytes(dir / "second"), "bytes") << onto;
+    EXPECT_EQ(SystemFiles().Modified((dir / "a").string()).Seconds, then.Seconds) << onto;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2) << "no copy left aside";
+}
+
 // The single steps tell a failure by their result and leave the files as
 // they were; done, they did what they say.
 TEST(FileLayer, TriedStepsTellWhetherTheyWereDone) {
