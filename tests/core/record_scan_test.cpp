@@ -379,6 +379,23 @@ std::vector<std::string> RowLines(const TRecordTypeScan& scan) {
   return lines;
 }
 
+// Everything the user is told, scanned side by side as scanned in turn.
+void ExpectReportedAlike(const SideBySideCheck& sideBySide, const CheckedDatabase& inTurn) {
+  EXPECT_EQ(sideBySide.status, inTurn.status);
+  EXPECT_EQ(sideBySide.prompter.Transcript(), inTurn.prompter.Transcript());
+  EXPECT_EQ(SummaryText(sideBySide.state), SummaryText(inTurn.state));
+  EXPECT_EQ(sideBySide.state.MissingSpace, inTurn.state.MissingSpace);
+  EXPECT_EQ(sideBySide.state.ScanMode, inTurn.state.ScanMode);
+  EXPECT_EQ(sideBySide.dropped, inTurn.dropped);
+  EXPECT_EQ(sideBySide.sheets.size(), inTurn.sheets.size());
+  for (const auto& [recType, sheet] : inTurn.sheets) {
+    if (inTurn.dropped.count(recType)) continue;
+    const TRecordTypeScan& other = *sideBySide.sheets.at(recType);
+    EXPECT_EQ(RowLines(other), RowLines(*sheet)) << "record type " << recType;
+    EXPECT_EQ(other.ReScanEnabled(), sheet->ReScanEnabled()) << "record type " << recType;
+  }
+}
+
 TEST(BuildRecordSheets, RecordTypesScannedSideBySideReportAsInTurn) {
   const std::vector<FieldDef> fields = {{"Name", "text"}, {"Notes", "longtext"}};
   DatabaseBuilder db("oak.tav");
@@ -403,17 +420,8 @@ TEST(BuildRecordSheets, RecordTypesScannedSideBySideReportAsInTurn) {
     CheckedDatabase inTurn(db, {.expert = expert, .showAll = true});
     const SideBySideCheck sideBySide(inTurn.folder, expert);
     ASSERT_EQ(inTurn.status, OpenStatus::Scanned);
-    EXPECT_EQ(sideBySide.status, inTurn.status);
-    EXPECT_EQ(sideBySide.prompter.Transcript(), inTurn.prompter.Transcript());
-    EXPECT_EQ(SummaryText(sideBySide.state), SummaryText(inTurn.state));
-    EXPECT_EQ(sideBySide.state.MissingSpace, inTurn.state.MissingSpace);
-    EXPECT_EQ(sideBySide.state.ScanMode, inTurn.state.ScanMode);
-    EXPECT_EQ(sideBySide.dropped, inTurn.dropped);
     EXPECT_EQ(inTurn.dropped, (std::set<int>{1, 5}));
-    for (const auto& [recType, sheet] : inTurn.sheets) {
-      if (inTurn.dropped.count(recType)) continue;
-      EXPECT_EQ(RowLines(*sideBySide.sheets.at(recType)), RowLines(*sheet)) << "record type " << recType;
-    }
+    ExpectReportedAlike(sideBySide, inTurn);
   }
 }
 
@@ -454,19 +462,7 @@ TEST(BuildRecordSheets, SizeTypeSettledLateReportsAsInTurn) {
     ASSERT_EQ(inTurn.status, c.status) << inTurn.prompter.Transcript();
     EXPECT_EQ(inTurn.dropped, c.dropped);
     EXPECT_EQ(inTurn.sheets.size(), c.sheets);
-    EXPECT_EQ(sideBySide.status, inTurn.status);
-    EXPECT_EQ(sideBySide.prompter.Transcript(), inTurn.prompter.Transcript());
-    EXPECT_EQ(SummaryText(sideBySide.state), SummaryText(inTurn.state));
-    EXPECT_EQ(sideBySide.state.MissingSpace, inTurn.state.MissingSpace);
-    EXPECT_EQ(sideBySide.state.ScanMode, inTurn.state.ScanMode);
-    EXPECT_EQ(sideBySide.dropped, inTurn.dropped);
-    EXPECT_EQ(sideBySide.sheets.size(), inTurn.sheets.size());
-    for (const auto& [recType, sheet] : inTurn.sheets) {
-      if (inTurn.dropped.count(recType)) continue;
-      const TRecordTypeScan& other = *sideBySide.sheets.at(recType);
-      EXPECT_EQ(RowLines(other), RowLines(*sheet)) << "record type " << recType;
-      EXPECT_EQ(other.ReScanEnabled(), sheet->ReScanEnabled()) << "record type " << recType;
-    }
+    ExpectReportedAlike(sideBySide, inTurn);
   }
 }
 
