@@ -25,8 +25,9 @@ enum class OpenStatus {
 };
 
 inline constexpr const char* kNoDefinitionFileText = "No definition file (control.ged) present";
-inline constexpr const char* kUnsettledShortText =
-    "An interrupted change is not settled yet: choose the database again when the other Tavrin Ravkit has finished";
+// The window's message line holds about sixty characters; the warning
+// before it has said why and what to do.
+inline constexpr const char* kUnsettledShortText = "Not opened: an interrupted change is not settled yet";
 
 // The record-type sheets of the open database: the desktop program shows one
 // page per record type, the command line keeps the scans for its report.

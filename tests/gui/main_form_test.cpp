@@ -185,6 +185,8 @@ TEST_F(FormTest, AnInterruptedChangeThatCannotBeSettledIsSaidAndNothingShown) {
     EXPECT_EQ(prompter.Notices()[0].kind, NoticeKind::Warning);
     EXPECT_EQ(prompter.Notices()[0].text, UnsettledText(folder.string(), "check"));
     EXPECT_EQ(form->Message->text(), kUnsettledShortText);
+    EXPECT_LE(form->Message->fontMetrics().horizontalAdvance(form->Message->text()), form->Message->width())
+        << "the message line shows all of it";
     EXPECT_EQ(form->SheetCount(), 0);
     EXPECT_FALSE(form->BackupBut->isEnabled());
     EXPECT_FALSE(form->ExpertBox->isEnabled());
