@@ -39,7 +39,7 @@ bool LockDatabase(FolderLock& lock, const std::string& folder, LockMode mode, co
 }
 
 ExclusiveUse::ExclusiveUse(FolderLock& lock, const std::string& folder, const std::string& activity, Prompter& prompter)
-    : lock_(lock) {
+    : lock_(lock), before_(lock.Activity()) {
   if (!lock_.Held() || lock_.Mode() == LockMode::Exclusive) return;
   std::string holder;
   granted_ = changed_ = lock_.ChangeMode(LockMode::Exclusive, activity, &holder);
@@ -47,7 +47,7 @@ ExclusiveUse::ExclusiveUse(FolderLock& lock, const std::string& folder, const st
 }
 
 ExclusiveUse::~ExclusiveUse() {
-  if (changed_) lock_.ChangeMode(LockMode::Shared, kOpenActivity);
+  if (changed_) lock_.ChangeMode(LockMode::Shared, before_);
 }
 
 }  // namespace rav

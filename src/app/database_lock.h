@@ -28,8 +28,9 @@ bool LockDatabase(FolderLock& lock, const std::string& folder, LockMode mode, co
 
 // A write by a program that keeps its database open under the shared lock:
 // the lock is exclusive while this lives (when it could be had: Granted())
-// and shared again afterwards. Without a held lock (read-only media, or
-// none was taken) the write goes ahead unguarded.
+// and shared again afterwards, saying again what its holder said before.
+// Without a held lock (read-only media, or none was taken) the write goes
+// ahead unguarded.
 class ExclusiveUse {
  public:
   ExclusiveUse(FolderLock& lock, const std::string& folder, const std::string& activity, Prompter& prompter);
@@ -40,6 +41,7 @@ class ExclusiveUse {
 
  private:
   FolderLock& lock_;
+  std::string before_;  // the holder's own activity, said again afterwards
   bool changed_ = false;
   bool granted_ = true;
 };

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/folder_lock.h"
 #include "support/cli_run.h"
+#include "support/scripted_prompter.h"
 
 namespace rav::test {
 namespace {
@@ -199,6 +200,23 @@ TEST(DatabaseLock, TheSharedHoldOfAnOpenDatabaseLastsThroughItsChanges) {
 // and nobody when that word is the refused holder's own: a reader that
 // joins a held lock says nothing, so the window that opened the database
 // first is never told it is in use by a database open.
+// A write under a reader's shared hold gives the hold back saying what the
+// reader said before, not what the window would say.
+TEST(DatabaseLock, AnExclusiveUseGivesTheHoldBackWithItsOwnWord) {
+  TempFolder tmp;
+  const fs::path folder = SmallDatabase().Write(tmp.Path());
+  FolderLock reader = Hold(folder, LockMode::Shared, "show");
+  test::ScriptedPrompter prompter;
+  {
+    const ExclusiveUse use(reader, folder.string(), "erase", prompter);
+    ASSERT_TRUE(use.Granted());
+    EXPECT_EQ(TryLockFolder(folder.string(), LockMode::Shared, "check").holder, "erase");
+  }
+  EXPECT_EQ(reader.Mode(), LockMode::Shared);
+  EXPECT_EQ(reader.Activity(), "show");
+  EXPECT_EQ(TryLockFolder(folder.string(), LockMode::Exclusive, "reorganise").holder, "show");
+}
+
 TEST(DatabaseLock, ARefusedChangeNamesNoHolderByItsOwnWord) {
   TempFolder tmp;
   const fs::path folder = SmallDatabase().Write(tmp.Path());
